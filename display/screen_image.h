@@ -1,0 +1,29 @@
+// The packed background image ("Screen.VX") and its decoder.
+#ifndef KESTA_DISPLAY_SCREEN_IMAGE_H
+#define KESTA_DISPLAY_SCREEN_IMAGE_H
+
+#include <stdint.h>
+
+// One text cell as a 16-bit value: character in the low byte, attribute in the
+// high byte -- the layout of a cell in PC text video memory.
+using ScreenCell = uint16_t;
+
+enum : int16_t {
+    ScreenColumns = 80,
+    ScreenRows = 25,
+    ScreenCells = 2000,       // a ScreenImage: cells 1..2000 in row-major order
+    PackedScreenBytes = 548,  // the part of "Screen.VX" that is read and decoded
+};
+
+inline ScreenCell make_cell(uint8_t character, uint8_t attribute) {
+    return static_cast<ScreenCell>(character | (attribute << 8));
+}
+inline uint8_t cell_character(ScreenCell cell) { return static_cast<uint8_t>(cell & 0xFF); }
+inline uint8_t cell_attribute(ScreenCell cell) { return static_cast<uint8_t>(cell >> 8); }
+
+// Decodes the two run-length planes of source (exactly PackedScreenBytes bytes,
+// never read beyond) into image (ScreenCells cells, never written beyond). The
+// same source always gives the same image, damaged or not.
+void decode_screen_image(const uint8_t* source, ScreenCell* image);
+
+#endif

@@ -1,0 +1,118 @@
+// DOS services the menu relies on: files, directories, drives, clock, memory, exec, exit.
+//
+// The core reaches DOS only through these declarations. Each platform folder
+// (sim/, terminal/, dos/) supplies one definition of every operation here.
+//
+// Conventions shared by every operation:
+// - Names and paths are counted byte strings in code page 437. They go to DOS as
+//   their bytes unchanged, cut to 79 bytes, with a zero byte appended; a name of
+//   length 0 fails with DOS error 3 without reaching DOS (see dos_name.h).
+// - An operation that can fail returns a DOS error code: 0 for success, else the
+//   code DOS reports after the critical-error mapping (critical_error.h).
+// - The file and directory operations (file_present, open_for_reading, read_block,
+//   close_handle, current_directory, select_drive, change_directory) run with the
+//   platform's critical-error handler in place, so the user is never prompted.
+#ifndef KESTA_PLATFORM_DOS_SERVICES_H
+#define KESTA_PLATFORM_DOS_SERVICES_H
+
+#include <stdint.h>
+
+// Open modes of function 3Dh.
+enum : uint8_t {
+    OpenReadCompatibility = 0x00,  // read only, compatibility sharing
+    OpenReadDenyNone = 0x40,       // read only, deny none (DOS 3 and later)
+};
+
+struct DosTime {
+    uint8_t Hour;        // 0..23
+    uint8_t Minute;      // 0..59
+    uint8_t Second;      // 0..59
+    uint8_t Hundredths;  // 0..99
+};
+
+struct DosDate {
+    uint16_t Year;  // 1980..2099
+    uint8_t Month;  // 1..12
+    uint8_t Day;    // 1..31
+};
+
+// Function 30h: the major version number (5 for DOS 5.0).
+uint8_t dos_version_major();
+
+// Functions 3Dh and 3Eh: true when the file opens for reading; it is closed at
+// once. Mode 40h (read, deny none) from DOS 3 on, 00h before.
+bool file_present(const uint8_t* name, int16_t length);
+
+// Function 3Dh with the given mode. On success *handle receives the handle.
+int16_t open_for_reading(const uint8_t* name, int16_t length, uint8_t mode, int16_t* handle);
+
+// Function 3Fh: reads up to count bytes; *bytes_read receives how many came.
+// Returns the DOS error code; a short read is not an error here (the caller
+// compares *bytes_read with count).
+int16_t read_block(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t* bytes_read);
+
+// Function 3Eh. Its outcome is never looked at.
+void close_handle(int16_t handle);
+
+// Function 19h: 'A' plus the default drive's number.
+uint8_t current_drive_letter();
+
+// Function 47h with drive 0 (the default drive): the current directory without
+// drive and leading "\", at most 64 bytes with its terminating zero, into buffer
+// (64 bytes). Returns the length before the zero byte, or 0 on failure.
+int16_t current_directory(uint8_t* buffer);
+
+// Function 0Eh: makes drive_number (0 = A) the default drive. A number that
+// names no drive leaves the default drive as it was.
+void select_drive(uint8_t drive_number);
+
+// Function 3Bh: the path, trailing blanks included. It goes to the directory that
+// the text before trailing blanks or a zero byte names; a path that begins with a
+// zero byte fails.
+int16_t change_directory(const uint8_t* path, int16_t length);
+
+// Functions 2Ch and 2Ah.
+DosTime time_of_day();
+DosDate current_date();
+
+// Functions 48h and 49h. allocate_paragraphs gives a block of paragraphs * 16
+// bytes that the core can address with a plain pointer, or null when there is
+// none. free_paragraphs takes back what allocate_paragraphs gave.
+void* allocate_paragraphs(uint16_t paragraphs);
+void free_paragraphs(void* block);
+
+// A far address as function 35h returns it.
+struct InterruptVector {
+    uint16_t Segment;
+    uint16_t Offset;
+};
+
+// Function 35h.
+InterruptVector get_interrupt_vector(uint8_t number);
+
+// Function 29h with AL = 01h (skip leading separators): parses one file name
+// from text into the 37-byte FCB and returns the address where parsing stopped.
+// text must hold a terminator (a 0Dh at the latest).
+const uint8_t* parse_file_name(const uint8_t* text, uint8_t* fcb);
+
+// Function 4B00h, load and execute, with environment segment 0 (the child gets a
+// copy of this program's environment). path ends with a zero byte; tail is in
+// DOS command-tail form (count byte, text, 0Dh); fcb1 and fcb2 are 37 bytes each.
+// Returns when the child has ended: 0, or the DOS error code when nothing ran.
+int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t* fcb1,
+                        const uint8_t* fcb2);
+
+// Function 4Ch. Puts the console back as far as the platform can, writes message
+// (when length > 0) as one line on the error stream, and ends the process.
+[[noreturn]] void terminate_process(uint8_t exit_code, const uint8_t* message, int16_t length);
+
+// Program segment prefix offset 80h: the command tail's text (without the count
+// byte and the closing 0Dh) into buffer (127 bytes). Returns its length.
+int16_t command_tail(uint8_t* buffer);
+
+// Program segment prefix offset 2Ch: byte index of this program's environment
+// block (name=value entries, each ended by a zero byte, the block by an empty
+// entry). An index past the block's end reads as 0.
+uint8_t environment_byte(uint16_t index);
+
+#endif
