@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""Measures kesta against dialog and whiptail in an 80 x 25 pseudo-terminal.
+
+For each program: time to the first full paint and its bytes, CPU, bytes and
+wake-ups per second while idle, key-to-screen latency and its bytes, click
+latency (kesta only: the peers take no clicks in this setup) and peak resident
+memory. Run from the repository root after building:
+
+    python3 bench/menu_bench.py [--idle SECONDS] [--rounds N] [--quick]
+
+A "burst" is output that ends when the terminal has been quiet for QUIET
+seconds; its end is the time of its last byte, so the quiet wait itself is not
+counted.
+"""
+import argparse
+import fcntl
+import os
+import pty
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import termios
+import threading
+import time
+
+QUIET = 0.08
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+class Pty:
+    """A program on the slave side of a fresh 80 x 25 pseudo-terminal."""
+
+    def __init__(self, argv, cwd=None, env=None):
+        self.master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.chunks = []  # (time, bytes)
+        self.lock = threading.Lock()
+        self.start = time.monotonic()
+        self.proc = subprocess.Popen(
+            argv, cwd=cwd, env=env, stdin=slave, stdout=slave, stderr=slave,
+            start_new_session=True,
+            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(slave)
+        self.done = False
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        while not self.done:
+            r, _, _ = select.select([self.master], [], [], 0.05)
+            if not r:
+                continue
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            with self.lock:
+                self.chunks.append((time.monotonic(), data))
+
+    def send(self, data):
+        os.write(self.master, data)
+        return time.monotonic()
+
+    def since(self, t):
+        with self.lock:
+            return [c for c in self.chunks if c[0] >= t]
+
+    def burst_after(self, t, timeout=5.0):
+        """Waits for output after t, then for QUIET seconds of silence.
+        Returns (end time of the burst, bytes in it) or (None, 0)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            got = self.since(t)
+            if got and time.monotonic() - got[-1][0] >= QUIET:
+                return got[-1][0], sum(len(c[1]) for c in got)
+            time.sleep(0.005)
+        got = self.since(t)
+        return (got[-1][0], sum(len(c[1]) for c in got)) if got else (None, 0)
+
+    def proc_status(self, field):
+        try:
+            with open("/proc/%d/status" % self.proc.pid) as f:
+                for line in f:
+                    if line.startswith(field + ":"):
+                        return int(line.split()[1])
+        except OSError:
+            pass
+        return None
+
+    def cpu_ns(self):
+        with open("/proc/%d/schedstat" % self.proc.pid) as f:
+            return int(f.read().split()[0])
+
+    def switches(self):
+        return (self.proc_status("voluntary_ctxt_switches") or 0) + \
+               (self.proc_status("nonvoluntary_ctxt_switches") or 0)
+
+    def close(self):
+        self.done = True
+        try:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+        except OSError:
+            pass
+        try:
+            self.proc.wait(timeout=2)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+        os.close(self.master)
+
+
+def menu_items(n=17):
+    items = []
+    for i in range(n):
+        items += [chr(ord("a") + i), "Program number %d of the demo page" % (i + 1)]
+    return items
+
+
+def programs(args):
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    build = os.path.join(ROOT, "build")
+    demo = os.path.join(build, "demo")
+    kenv = dict(env, COMSPEC=os.path.join(build, "kesta-cmd"), KESTA_DRIVES="D=" + demo)
+    found = []
+    if os.path.exists(os.path.join(build, "kesta")) and os.path.isdir(demo):
+        found.append(("kesta", [os.path.join(build, "kesta")], demo, kenv, b"\x1bOC", b"x"))
+    else:
+        print("kesta: not built (run cmake --build build first)", file=sys.stderr)
+    for peer in ("dialog", "whiptail"):
+        if shutil.which(peer):
+            # Keys go in keypad-transmit form (SS3), as the terminal sends them once a
+            # program has switched keypad mode on. The peers' "next" is the next item.
+            found.append((peer, [peer, "--menu", "Choose a program", "25", "80", "17"] + menu_items(),
+                          None, env, b"\x1bOB", b"\x1b"))
+        else:
+            print("%s: not installed (apt-get install %s)" % (peer, peer), file=sys.stderr)
+    return found
+
+
+def measure(name, argv, cwd, env, next_key, quit_key, args):
+    res = {}
+    p = Pty(argv, cwd=cwd, env=env)
+    try:
+        end, nbytes = p.burst_after(p.start, timeout=5)
+        res["first paint ms"] = (end - p.start) * 1000 if end else None
+        res["first paint bytes"] = nbytes
+        time.sleep(0.3)
+        # Idle: the clock keeps running in kesta; nothing is typed.
+        c0, s0, t0 = p.cpu_ns(), p.switches(), time.monotonic()
+        time.sleep(args.idle)
+        c1, s1, t1 = p.cpu_ns(), p.switches(), time.monotonic()
+        rss = p.proc_status("VmHWM")
+        secs = t1 - t0
+        res["idle CPU %"] = (c1 - c0) / 1e9 / secs * 100
+        res["idle bytes/s"] = sum(len(c[1]) for c in p.since(t0) if c[0] <= t1) / secs
+        res["idle wake-ups/s"] = (s1 - s0) / secs
+        # Key latency: after a quiet spell (just after a clock second), one key.
+        lat, kb = [], []
+        for _ in range(args.rounds):
+            quiet_since = time.monotonic()
+            while True:
+                got = p.since(quiet_since)
+                if got:
+                    quiet_since = got[-1][0]
+                if time.monotonic() - quiet_since >= QUIET:
+                    break
+                time.sleep(0.005)
+            sent = p.send(next_key)
+            end, nbytes = p.burst_after(sent, timeout=2)
+            if end:
+                lat.append((end - sent) * 1000)
+                kb.append(nbytes)
+            time.sleep(0.12)
+        if lat:
+            lat.sort()
+            res["key ms (median)"] = lat[len(lat) // 2]
+            res["key bytes"] = sorted(kb)[len(kb) // 2]
+        if name == "kesta":
+            # A left click on the messages button (row 21, column 45): the menu
+            # clears the screen to run the companion; measure the first output.
+            time.sleep(0.2)
+            sent = p.send(b"\x1b[<0;45;21M\x1b[<0;45;21m")
+            got = []
+            deadline = time.monotonic() + 2
+            while not got and time.monotonic() < deadline:
+                got = p.since(sent)
+                time.sleep(0.001)
+            res["click ms"] = (got[0][0] - sent) * 1000 if got else None
+        res["peak RSS KB"] = max(v for v in (rss, p.proc_status("VmHWM"), 0) if v is not None) or None
+        res["still running"] = p.proc.poll() is None
+        p.send(quit_key)
+        time.sleep(0.1)
+    finally:
+        p.close()
+    return res
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--idle", type=float, default=5.0, help="idle window in seconds")
+    ap.add_argument("--rounds", type=int, default=9, help="key presses to time")
+    ap.add_argument("--quick", action="store_true", help="short run that only proves the bench works")
+    args = ap.parse_args()
+    if args.quick:
+        args.idle, args.rounds = 1.5, 3
+    results = {}
+    for name, argv, cwd, env, nk, qk in programs(args):
+        results[name] = measure(name, argv, cwd, env, nk, qk, args)
+    if not results:
+        return 1
+    keys = []
+    for r in results.values():
+        for k in r:
+            if k not in keys:
+                keys.append(k)
+    names = list(results)
+    print("%-20s" % "" + "".join("%14s" % n for n in names) + ("%16s" % "kesta/best peer" if "kesta" in results else ""))
+    for k in keys:
+        row = "%-20s" % k
+        vals = []
+        for n in names:
+            v = results[n].get(k)
+            vals.append(v)
+            row += "%14s" % ("-" if v is None else ("%.3f" % v if isinstance(v, float) else str(v)))
+        if "kesta" in results and len(names) > 1:
+            peers = [results[n].get(k) for n in names if n != "kesta"]
+            peers = [v for v in peers if v is not None]
+            mine = results["kesta"].get(k)
+            if peers and mine is not None and min(peers) > 0:
+                row += "%16.2f" % (mine / min(peers))
+            else:
+                row += "%16s" % "-"
+        print(row)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
