@@ -1,0 +1,189 @@
+// Page sources: "page = N", then blocks "[a]" .. "[q]" of title, directory and command.
+#include "tools/page/page_source.h"
+
+#include <string.h>
+
+#include "tools/common/text437.h"
+
+namespace {
+
+const char* const FieldNames[3] = {"title", "directory", "command"};
+
+std::string at_line(int line, const std::string& reason) {
+    return "line " + std::to_string(line) + ": " + reason;
+}
+
+std::string trim(const std::string& s) {
+    size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    size_t last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+uint8_t* field_of(MenuEntry& entry, int which) {
+    return which == 0 ? entry.title : which == 1 ? entry.directory : entry.command;
+}
+
+const uint8_t* field_of(const MenuEntry& entry, int which) {
+    return which == 0 ? entry.title : which == 1 ? entry.directory : entry.command;
+}
+
+// Digits only, 1..999; anything else (signs, blanks, 0, 1000) is 0.
+int parse_page_number(const std::string& text) {
+    if (text.empty() || text.size() > 3) return 0;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value >= FirstPage && value <= LastPage ? value : 0;
+}
+
+}  // namespace
+
+bool parse_page_source(const std::string& text, PageContents& page, int& page_number,
+                       std::string& error) {
+    memset(&page, 0, sizeof page);
+    page_number = 0;
+    int current = -1;           // the entry being filled, 0 for "a"
+    int entry_line[PageEntries] = {};
+    int field_line[PageEntries][3] = {};
+    bool ok = true;
+    int page_line = 0;
+    for_each_line(text, [&](int number, const std::string& line) {
+        if (!ok) return;
+        std::string word = trim(line);
+        if (word.empty() || word[0] == '#') return;
+        if (word[0] == '[') {
+            if (word.size() != 3 || word[2] != ']' || word[1] < 'a' || word[1] > 'q') {
+                error = at_line(number, "an entry starts with [a] to [q]");
+                ok = false;
+                return;
+            }
+            current = word[1] - 'a';
+            if (entry_line[current] != 0) {
+                error = at_line(number, std::string("entry ") + word[1] + " is given twice");
+                ok = false;
+                return;
+            }
+            entry_line[current] = number;
+            return;
+        }
+        size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            error = at_line(number, "expected \"name = value\" or an entry such as [a]");
+            ok = false;
+            return;
+        }
+        std::string key = trim(line.substr(0, equals));
+        // One blank after "=" separates; any further blanks belong to the value.
+        std::string value = line.substr(equals + 1);
+        if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+        size_t last = value.find_last_not_of(" \t");
+        value.erase(last == std::string::npos ? 0 : last + 1);
+        if (key == "page") {
+            if (current >= 0 || page_line != 0) {
+                error = at_line(number, "\"page =\" comes once, before the entries");
+                ok = false;
+                return;
+            }
+            page_number = parse_page_number(value);
+            if (page_number == 0) {
+                error = at_line(number, "the page number must be 1 to 999");
+                ok = false;
+                return;
+            }
+            page_line = number;
+            return;
+        }
+        int which = -1;
+        for (int f = 0; f < 3; ++f)
+            if (key == FieldNames[f]) which = f;
+        if (which < 0) {
+            error = at_line(number, "unknown name \"" + key + "\"");
+            ok = false;
+            return;
+        }
+        if (current < 0) {
+            error = at_line(number, key + " outside an entry; start one with [a] to [q]");
+            ok = false;
+            return;
+        }
+        if (field_line[current][which] != 0) {
+            error = at_line(number, key + " is given twice");
+            ok = false;
+            return;
+        }
+        std::string bytes, reason;
+        if (!utf8_to_cp437(value, bytes, reason)) {
+            error = at_line(number, reason);
+            ok = false;
+            return;
+        }
+        if (bytes.size() > static_cast<size_t>(EntryFieldBytes)) {
+            error = at_line(number, key + " is " + std::to_string(bytes.size()) +
+                                        " bytes; a field holds 30");
+            ok = false;
+            return;
+        }
+        uint8_t* field = field_of(page.Entries[current], which);
+        memset(field, ' ', EntryFieldBytes);
+        memcpy(field, bytes.data(), bytes.size());
+        field_line[current][which] = number;
+    });
+    if (!ok) return false;
+    for (int e = 0; e < PageEntries; ++e) {
+        if (entry_line[e] == 0) continue;
+        for (int f = 0; f < 3; ++f) {
+            if (field_line[e][f] == 0) {
+                error = at_line(entry_line[e], std::string("entry ") + static_cast<char>('a' + e) +
+                                                   " has no " + FieldNames[f]);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string format_page_source(const PageContents& page, int page_number) {
+    std::string out =
+        "# Menu Kesta page: entries [a] to [q], each a title, a directory (drive\n"
+        "# letter first) and a command; 30 bytes of code page 437 each.\n";
+    if (page_number != 0) out += "page = " + std::to_string(page_number) + "\n";
+    for (int e = 0; e < PageEntries; ++e) {
+        const MenuEntry& entry = page.Entries[e];
+        if (entry_is_empty(entry)) continue;
+        out += "\n[";
+        out += static_cast<char>('a' + e);
+        out += "]\n";
+        for (int f = 0; f < 3; ++f) {
+            const uint8_t* field = field_of(entry, f);
+            // Trailing blanks are the padding that parsing puts back.
+            int length = EntryFieldBytes;
+            while (length > 0 && field[length - 1] == ' ') --length;
+            out += FieldNames[f];
+            out += " =";
+            if (length > 0) out += " " + cp437_to_utf8(field, static_cast<size_t>(length), true);
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+int page_number_of_name(const std::string& name) {
+    if (name.empty() || name[0] == '0') return 0;
+    return parse_page_number(name);
+}
+
+std::string field_as_shown(const uint8_t* field) {
+    std::string text = cp437_to_utf8(field, EntryFieldBytes, false);
+    size_t last = text.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+bool entry_is_empty(const MenuEntry& entry) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
+    for (int i = 0; i < EntryBytes; ++i)
+        if (bytes[i] != 0) return false;
+    return true;
+}

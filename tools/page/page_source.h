@@ -1,0 +1,38 @@
+// A menu page: its readable source and the 1530 bytes of its page file.
+#ifndef KESTA_TOOLS_PAGE_SOURCE_H
+#define KESTA_TOOLS_PAGE_SOURCE_H
+
+#include <stdint.h>
+
+#include <string>
+
+#include "pages/menu_table.h"
+
+// The 17 entries of a page file, entry a at 0.
+struct PageContents {
+    MenuEntry Entries[PageEntries];
+};
+static_assert(sizeof(PageContents) == PageFileBytes, "a page file holds 17 entries");
+
+// Parses a page source. Entries that the source does not list are all zero
+// bytes, fields that it lists are padded with blanks. page_number is the
+// number of its "page =" line, or 0 when it has none. On failure returns false
+// and error reads "line N: reason".
+bool parse_page_source(const std::string& text, PageContents& page, int& page_number,
+                       std::string& error);
+
+// The source of page; its "page =" line is left out when page_number is 0.
+// Parsing the result gives the same bytes back.
+std::string format_page_source(const PageContents& page, int page_number);
+
+// The page number a file name stands for: "1" to "999" as the menu writes them
+// (no leading zero, no extension); 0 for any other name.
+int page_number_of_name(const std::string& name);
+
+// The text of a field as the screen shows it, trailing blanks left off.
+std::string field_as_shown(const uint8_t* field);
+
+// True when every byte of the entry is zero, as in a page the source leaves out.
+bool entry_is_empty(const MenuEntry& entry);
+
+#endif

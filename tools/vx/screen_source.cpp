@@ -1,0 +1,239 @@
+// The readable screen source (three layers of 25 x 80 cells), the canonical
+// run-length encoder and the ANSI preview.
+#include "tools/vx/screen_source.h"
+
+#include <stdio.h>
+
+#include "tools/common/text437.h"
+
+namespace {
+
+constexpr uint8_t Escape = 0xFF;
+constexpr int MaxRun = 255;
+
+void put_literal(std::vector<uint8_t>& out, uint8_t byte) {
+    out.push_back(byte);
+    if (byte == Escape) out.push_back(0x00);
+}
+
+// A pending count of 1 or 2 is cheaper as literals; 3..255 becomes one run.
+void put_repeats(std::vector<uint8_t>& out, uint8_t byte, int count) {
+    if (count >= 3) {
+        out.push_back(Escape);
+        out.push_back(static_cast<uint8_t>(count));
+    } else {
+        for (int i = 0; i < count; ++i) put_literal(out, byte);
+    }
+}
+
+const char* const LayerNames[3] = {"characters", "foreground", "background"};
+
+const char* const Header =
+    "# Menu Kesta background: 25 rows of 80 cells, in three layers.\n"
+    "# characters: code page 437 glyphs between bars; \xE2\x90\x80 stands for byte 0.\n"
+    "# foreground, background: one hex digit per cell, the cell's colour:\n"
+    "#   0 black  1 blue  2 green  3 cyan  4 red  5 magenta  6 brown  7 light grey\n"
+    "#   8 dark grey  9 light blue  A light green  B light cyan  C light red\n"
+    "#   D light magenta  E yellow  F white\n"
+    "# A background of 8 to F sets the blink bit (a bright background where the\n"
+    "# display shows no blinking).\n";
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string at_line(int line, const std::string& reason) {
+    return "line " + std::to_string(line) + ": " + reason;
+}
+
+bool is_blank_or_comment(const std::string& line) {
+    size_t i = line.find_first_not_of(" \t");
+    return i == std::string::npos || line[i] == '#';
+}
+
+std::string trim_right(const std::string& s) {
+    size_t end = s.find_last_not_of(" \t");
+    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+// One row of a layer: a bar, 80 cells, a bar. Characters are glyphs; the
+// colour layers are hex digits.
+bool parse_row(const std::string& raw, int layer, int row, DesignedScreen& screen,
+               std::string& reason) {
+    std::string line = trim_right(raw);
+    if (line.size() < 2 || line.front() != '|' || line.back() != '|') {
+        reason = "a row is 80 cells between two bars";
+        return false;
+    }
+    std::string inner = line.substr(1, line.size() - 2);
+    uint8_t* cells = nullptr;
+    if (layer == 0) {
+        std::string bytes;
+        if (!utf8_to_cp437(inner, bytes, reason)) return false;
+        if (bytes.size() != ScreenColumns) {
+            reason = "the row has " + std::to_string(bytes.size()) + " cells, not 80";
+            return false;
+        }
+        cells = screen.characters + row * ScreenColumns;
+        for (int c = 0; c < ScreenColumns; ++c) cells[c] = static_cast<uint8_t>(bytes[c]);
+        return true;
+    }
+    if (inner.size() != ScreenColumns) {
+        reason = "the row has " + std::to_string(inner.size()) + " cells, not 80";
+        return false;
+    }
+    cells = screen.attributes + row * ScreenColumns;
+    for (int c = 0; c < ScreenColumns; ++c) {
+        int value = hex_value(inner[c]);
+        if (value < 0) {
+            reason = "column " + std::to_string(c + 1) + " is not a hex digit";
+            return false;
+        }
+        // Foreground is the low nibble, background (with the blink bit) the high one.
+        cells[c] = layer == 1 ? static_cast<uint8_t>((cells[c] & 0xF0) | value)
+                              : static_cast<uint8_t>((cells[c] & 0x0F) | (value << 4));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_plane(const uint8_t* plane, int count) {
+    std::vector<uint8_t> out;
+    if (count <= 0) return out;
+    put_literal(out, plane[0]);
+    uint8_t previous = plane[0];
+    int pending = 0;
+    for (int i = 1; i < count; ++i) {
+        if (plane[i] == previous) {
+            if (++pending == MaxRun) {
+                put_repeats(out, previous, pending);
+                pending = 0;
+            }
+            continue;
+        }
+        put_repeats(out, previous, pending);
+        pending = 0;
+        put_literal(out, plane[i]);
+        previous = plane[i];
+    }
+    put_repeats(out, previous, pending);
+    return out;
+}
+
+std::vector<uint8_t> encode_screen(const DesignedScreen& screen) {
+    std::vector<uint8_t> out = encode_plane(screen.characters, ScreenCells);
+    std::vector<uint8_t> attributes = encode_plane(screen.attributes, ScreenCells);
+    out.insert(out.end(), attributes.begin(), attributes.end());
+    return out;
+}
+
+bool parse_screen_source(const std::string& text, DesignedScreen& screen, std::string& error) {
+    for (int i = 0; i < ScreenCells; ++i) {
+        screen.characters[i] = ' ';
+        screen.attributes[i] = 0;
+    }
+    bool seen[3] = {false, false, false};
+    int layer = -1;  // the layer whose rows are being read
+    int row = 0;
+    int layer_line = 0;
+    bool ok = true;
+    for_each_line(text, [&](int number, const std::string& line) {
+        if (!ok) return;
+        if (layer >= 0) {
+            std::string reason;
+            if (!parse_row(line, layer, row, screen, reason)) {
+                error = at_line(number, reason);
+                ok = false;
+                return;
+            }
+            if (++row == ScreenRows) layer = -1;
+            return;
+        }
+        if (is_blank_or_comment(line)) return;
+        std::string word = trim_right(line);
+        size_t first = word.find_first_not_of(" \t");
+        word = word.substr(first);
+        for (int l = 0; l < 3; ++l) {
+            if (word != LayerNames[l]) continue;
+            if (seen[l]) {
+                error = at_line(number, std::string("a second ") + LayerNames[l] + " layer");
+                ok = false;
+                return;
+            }
+            seen[l] = true;
+            layer = l;
+            layer_line = number;
+            row = 0;
+            return;
+        }
+        error = at_line(number, "expected \"characters\", \"foreground\" or \"background\"");
+        ok = false;
+    });
+    if (!ok) return false;
+    if (layer >= 0) {
+        error = at_line(layer_line, std::string("the ") + LayerNames[layer] + " layer has " +
+                                        std::to_string(row) + " rows, not 25");
+        return false;
+    }
+    for (int l = 0; l < 3; ++l) {
+        if (!seen[l]) {
+            int last = 0;
+            for_each_line(text, [&](int number, const std::string&) { last = number; });
+            error = at_line(last + 1, std::string("the ") + LayerNames[l] + " layer is missing");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string format_screen_source(const DesignedScreen& screen) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string out = Header;
+    for (int l = 0; l < 3; ++l) {
+        out += LayerNames[l];
+        out += '\n';
+        for (int r = 0; r < ScreenRows; ++r) {
+            out += '|';
+            if (l == 0) {
+                out += cp437_to_utf8(screen.characters + r * ScreenColumns, ScreenColumns, true);
+            } else {
+                for (int c = 0; c < ScreenColumns; ++c) {
+                    uint8_t a = screen.attributes[r * ScreenColumns + c];
+                    out += Hex[l == 1 ? (a & 0x0F) : (a >> 4)];
+                }
+            }
+            out += "|\n";
+        }
+    }
+    return out;
+}
+
+std::string render_screen(const DesignedScreen& screen, bool mono) {
+    // PC colour numbers in the order of ANSI's: blue and red, cyan and brown swap.
+    static const int Ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    std::string out;
+    int current = -1;
+    char sgr[40];
+    for (int r = 0; r < ScreenRows; ++r) {
+        for (int c = 0; c < ScreenColumns; ++c) {
+            int i = r * ScreenColumns + c;
+            int a = mono ? 0x07 : screen.attributes[i];
+            if (a != current) {
+                int fg = a & 0x0F;
+                int bg = (a >> 4) & 0x07;
+                snprintf(sgr, sizeof sgr, "\x1b[0;%d;%d%sm", (fg & 8 ? 90 : 30) + Ansi[fg & 7],
+                         40 + Ansi[bg], (a & 0x80) ? ";5" : "");
+                out += sgr;
+                current = a;
+            }
+            out += cp437_to_utf8(screen.characters + i, 1, false);
+        }
+        out += "\x1b[0m\n";
+        current = -1;
+    }
+    return out;
+}
