@@ -1,0 +1,270 @@
+// Terminal input bytes to PC BIOS keys and mouse events (xterm, VT220, rxvt and Linux console forms).
+#include "platform/terminal/key_decoder.h"
+
+#include "codepage/cp437.h"
+
+namespace {
+
+// Scan codes of 20h..7Eh on a US keyboard, shifted characters on their key's code.
+const uint8_t PrintableScan[95] = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //   ! " # $ % & '
+    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ( ) * + , - . /
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 0 1 2 3 4 5 6 7
+    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 8 9 : ; < = > ?
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ A B C D E F G
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // H I J K L M N O
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // P Q R S T U V W
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // X Y Z [ \ ] ^ _
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // ` a b c d e f g
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // h i j k l m n o
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // p q r s t u v w
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // x y z { | } ~
+};
+
+enum Modifier : int { Shift = 1, Alt = 2, Ctrl = 4 };
+
+// Cursor and editing keys: plain, Ctrl and Alt scan codes of the enhanced keyboard.
+// Shift gives the plain code, as shifted arrows act as plain arrows.
+enum NavKey : int { Home, Up, PageUp, Left, Right, End, Down, PageDown, Insert, Delete, NavCount };
+const uint8_t NavScan[NavCount][3] = {
+    {0x47, 0x77, 0x97}, {0x48, 0x8D, 0x98}, {0x49, 0x84, 0x99}, {0x4B, 0x73, 0x9B},
+    {0x4D, 0x74, 0x9D}, {0x4F, 0x75, 0x9F}, {0x50, 0x91, 0xA0}, {0x51, 0x76, 0xA1},
+    {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3},
+};
+
+DecodeResult key(int consumed, uint8_t character, uint8_t scan) {
+    DecodeResult r{};
+    r.Status = DecodeStatus::Ok;
+    r.Consumed = consumed;
+    r.Event.Character = character;
+    r.Event.Scan = scan;
+    return r;
+}
+
+DecodeResult reject(int consumed) {
+    DecodeResult r{};
+    r.Status = DecodeStatus::Reject;
+    r.Consumed = consumed;
+    return r;
+}
+
+DecodeResult need_more() {
+    DecodeResult r{};
+    r.Status = DecodeStatus::NeedMore;
+    return r;
+}
+
+DecodeResult mouse(int consumed, int button_code, bool release, int column, int row) {
+    DecodeResult r{};
+    r.Status = DecodeStatus::Ok;
+    r.Consumed = consumed;
+    r.Event.IsMouse = true;
+    r.Event.Column = static_cast<int16_t>(column);
+    r.Event.Row = static_cast<int16_t>(row);
+    r.Event.Action = MouseAction::Other;
+    // Bits 0-1 the button (3: release in the old form), 32 motion, 64 and 128 the wheel.
+    if (!release && (button_code & (32 | 64 | 128)) == 0) {
+        if ((button_code & 3) == 0) r.Event.Action = MouseAction::LeftPress;
+        if ((button_code & 3) == 2) r.Event.Action = MouseAction::RightPress;
+    }
+    return r;
+}
+
+DecodeResult nav(int consumed, NavKey which, int modifiers) {
+    int column = (modifiers & Alt) ? 2 : (modifiers & Ctrl) ? 1 : 0;
+    return key(consumed, 0, NavScan[which][column]);
+}
+
+// F1..F12 with modifiers; Alt outranks Ctrl, Ctrl outranks Shift, as on the PC.
+DecodeResult function_key(int consumed, int number, int modifiers) {
+    if (number < 1 || number > 12) return reject(consumed);
+    int set = (modifiers & Alt) ? 3 : (modifiers & Ctrl) ? 2 : (modifiers & Shift) ? 1 : 0;
+    if (number <= 10) {
+        static const uint8_t first[4] = {0x3B, 0x54, 0x5E, 0x68};
+        return key(consumed, 0, static_cast<uint8_t>(first[set] + number - 1));
+    }
+    static const uint8_t eleven[4] = {0x85, 0x87, 0x89, 0x8B};
+    return key(consumed, 0, static_cast<uint8_t>(eleven[set] + number - 11));
+}
+
+// A control byte or a printable one, as the key that sends it alone.
+DecodeResult plain_byte(uint8_t b, const DecoderOptions& options) {
+    if (b == 0x00) return key(1, 0, 0x03);
+    if (b == 0x09) return key(1, 0x09, 0x0F);
+    if (b == 0x0D) return key(1, 0x0D, 0x1C);
+    if (b == 0x08 && options.BackspaceIsCtrlH) return key(1, 0x08, 0x0E);
+    if (b == 0x7F) return key(1, 0x08, 0x0E);
+    if (b == 0x1B) return key(1, 0x1B, 0x01);
+    if (b >= 0x01 && b <= 0x1A) return key(1, b, PrintableScan['a' + b - 1 - 0x20]);
+    if (b == 0x1C) return key(1, b, 0x2B);
+    if (b == 0x1D) return key(1, b, 0x1B);
+    if (b == 0x1E) return key(1, b, 0x07);
+    if (b == 0x1F) return key(1, b, 0x0C);
+    return key(1, b, PrintableScan[b - 0x20]);
+}
+
+// ESC followed by a key: Alt and that key.
+DecodeResult alt_key(uint8_t b) {
+    if (b == 0x1B) return key(2, 0, 0x01);
+    if (b == 0x7F || b == 0x08) return key(2, 0, 0x0E);
+    if (b == 0x0D) return key(2, 0, 0x1C);
+    if (b == 0x09) return key(2, 0, 0xA5);
+    if (b == 0x20) return key(2, 0x20, 0x39);
+    if (b >= 0x01 && b <= 0x1A) return key(2, 0, PrintableScan['a' + b - 1 - 0x20]);
+    if (b < 0x20 || b > 0x7E) return reject(2);
+    uint8_t scan = PrintableScan[b - 0x20];
+    if (scan >= 0x02 && scan <= 0x0D) scan = static_cast<uint8_t>(scan + 0x76);  // Alt-1..Alt-=
+    return key(2, 0, scan);
+}
+
+int modifiers_of(int param) { return param >= 2 ? ((param - 1) & 7) | (((param - 1) & 8) ? Alt : 0) : 0; }
+
+// The key a CSI or SS3 sequence names, from its final byte and parameters.
+DecodeResult final_key(int consumed, bool ss3, uint8_t final_byte, const int* params, int count) {
+    int mods = count >= 2 ? modifiers_of(params[1]) : 0;
+    if (ss3 && count == 1) mods = modifiers_of(params[0]);  // ESC O 5 P
+    switch (final_byte) {
+    case 'A': return nav(consumed, Up, mods);
+    case 'B': return nav(consumed, Down, mods);
+    case 'C': return nav(consumed, Right, mods);
+    case 'D': return nav(consumed, Left, mods);
+    case 'H': return nav(consumed, Home, mods);
+    case 'F': return nav(consumed, End, mods);
+    case 'P': return function_key(consumed, 1, mods);
+    case 'Q': return function_key(consumed, 2, mods);
+    case 'R': return function_key(consumed, 3, mods);
+    case 'S': return function_key(consumed, 4, mods);
+    case 'Z': return key(consumed, 0, 0x0F);  // Shift-Tab
+    case 'a': return nav(consumed, Up, ss3 ? Ctrl : 0);  // rxvt: Shift- and Ctrl-arrows
+    case 'b': return nav(consumed, Down, ss3 ? Ctrl : 0);
+    case 'c': return nav(consumed, Right, ss3 ? Ctrl : 0);
+    case 'd': return nav(consumed, Left, ss3 ? Ctrl : 0);
+    default: break;
+    }
+    if (ss3) {  // the keypad in application mode
+        switch (final_byte) {
+        case 'M': return key(consumed, 0x0D, 0x1C);
+        case 'j': return key(consumed, '*', 0x37);
+        case 'k': return key(consumed, '+', 0x4E);
+        case 'm': return key(consumed, '-', 0x4A);
+        case 'o': return key(consumed, '/', 0x35);
+        case 'n': return key(consumed, '.', 0x53);
+        default: break;
+        }
+        if (final_byte >= 'p' && final_byte <= 'y') {
+            static const uint8_t pad[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+            return key(consumed, static_cast<uint8_t>('0' + final_byte - 'p'), pad[final_byte - 'p']);
+        }
+        return reject(consumed);
+    }
+    // "CSI n ~", with rxvt's "$" (Shift), "^" (Ctrl) and "@" (Ctrl-Shift) finals.
+    if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
+        if (count < 1) return reject(consumed);
+        if (final_byte == '$') mods |= Shift;
+        if (final_byte == '^') mods |= Ctrl;
+        if (final_byte == '@') mods |= Ctrl | Shift;
+        switch (params[0]) {
+        case 1: case 7: return nav(consumed, Home, mods);
+        case 2: return nav(consumed, Insert, mods);
+        case 3: return nav(consumed, Delete, mods);
+        case 4: case 8: return nav(consumed, End, mods);
+        case 5: return nav(consumed, PageUp, mods);
+        case 6: return nav(consumed, PageDown, mods);
+        case 11: case 12: case 13: case 14: case 15:
+            return function_key(consumed, params[0] - 10, mods);
+        case 17: case 18: case 19: case 20: case 21:
+            return function_key(consumed, params[0] - 11, mods);
+        case 23: case 24:
+            return function_key(consumed, params[0] - 12, mods);
+        default: return reject(consumed);
+        }
+    }
+    return reject(consumed);
+}
+
+// bytes[0] is ESC, bytes[1] is '[' or 'O'.
+DecodeResult control_sequence(const uint8_t* bytes, int length, bool no_more_coming) {
+    const bool ss3 = bytes[1] == 'O';
+    const int longest = 32;
+    if (!ss3 && length >= 3 && bytes[2] == 'M') {  // old mouse form: ESC [ M b x y
+        if (length < 6) return no_more_coming ? reject(length) : need_more();
+        int b = bytes[3] - 32;
+        return mouse(6, b, (b & 3) == 3, bytes[4] - 32, bytes[5] - 32);
+    }
+    if (!ss3 && length >= 3 && bytes[2] == '[') {  // Linux console: ESC [ [ A..E are F1..F5
+        if (length < 4) return no_more_coming ? reject(length) : need_more();
+        if (bytes[3] >= 'A' && bytes[3] <= 'E') return function_key(4, bytes[3] - 'A' + 1, 0);
+        return reject(4);
+    }
+    int params[4] = {0, 0, 0, 0};
+    int count = 0;
+    bool digits = false;
+    uint8_t marker = 0;  // '<', '=', '>' or '?' right after the introducer
+    for (int i = 2; i < length; ++i) {
+        uint8_t b = bytes[i];
+        if (i >= longest) return reject(i);
+        if (b >= '0' && b <= '9') {
+            if (count < 4 && params[count] < 10000) params[count] = params[count] * 10 + (b - '0');
+            digits = true;
+            continue;
+        }
+        if (b == ';') {
+            if (count < 4) ++count;
+            digits = false;
+            continue;
+        }
+        if (b >= '<' && b <= '?' && i == 2) {
+            marker = b;
+            continue;
+        }
+        if (b >= 0x20 && b <= 0x3F) continue;  // other parameter and intermediate bytes
+        if (b < 0x40 || b > 0x7E) return reject(i);  // not a sequence after all
+        int used = count + ((digits || count > 0) ? 1 : 0);
+        if (used > 4) used = 4;
+        if (marker == '<') {  // SGR mouse: ESC [ < b ; x ; y M (press) or m (release)
+            if (used != 3 || (b != 'M' && b != 'm')) return reject(i + 1);
+            return mouse(i + 1, params[0], b == 'm', params[1], params[2]);
+        }
+        if (marker != 0) return reject(i + 1);  // reports and private forms are no keys
+        return final_key(i + 1, ss3, b, params, used);
+    }
+    if (no_more_coming) return length == 2 ? alt_key(bytes[1]) : reject(length);
+    return need_more();
+}
+
+DecodeResult utf8_character(const uint8_t* bytes, int length, bool no_more_coming) {
+    int needed = bytes[0] >= 0xF0 ? 4 : bytes[0] >= 0xE0 ? 3 : bytes[0] >= 0xC0 ? 2 : 1;
+    if (length < needed) {
+        for (int i = 1; i < length; ++i)
+            if ((bytes[i] & 0xC0) != 0x80) return reject(i);
+        return no_more_coming ? reject(length) : need_more();
+    }
+    uint32_t code_point = 0;
+    int taken = utf8_decode(reinterpret_cast<const char*>(bytes), needed, &code_point);
+    if (taken == 0) return reject(1);
+    int byte = unicode_to_cp437(code_point);
+    if (byte < 0x80) return reject(taken);  // ASCII comes as itself; no stand-ins for it
+    return key(taken, static_cast<uint8_t>(byte), 0);
+}
+
+}  // namespace
+
+uint8_t printable_scan_code(uint8_t character) {
+    if (character < 0x20 || character > 0x7E) return 0;
+    return PrintableScan[character - 0x20];
+}
+
+DecodeResult decode_input(const uint8_t* bytes, int length, bool no_more_coming,
+                          const DecoderOptions& options) {
+    if (length <= 0) return need_more();
+    uint8_t b = bytes[0];
+    if (b >= 0x80) {
+        if (!options.Utf8Input) return reject(1);
+        return utf8_character(bytes, length, no_more_coming);
+    }
+    if (b != 0x1B) return plain_byte(b, options);
+    if (length == 1) return no_more_coming ? key(1, 0x1B, 0x01) : need_more();
+    if (bytes[1] == '[' || bytes[1] == 'O') return control_sequence(bytes, length, no_more_coming);
+    if (bytes[1] >= 0x80) return key(1, 0x1B, 0x01);  // Escape, then a character of its own
+    return alt_key(bytes[1]);
+}

@@ -1,0 +1,50 @@
+// Terminal input bytes to PC BIOS keys and mouse events: a pure decoder over a look-ahead buffer.
+#ifndef KESTA_TERMINAL_KEY_DECODER_H
+#define KESTA_TERMINAL_KEY_DECODER_H
+
+#include <stdint.h>
+
+// What the terminal's keys send where the decoder cannot tell by itself.
+struct DecoderOptions {
+    bool BackspaceIsCtrlH;  // terminfo kbs is ^H: byte 08h is Backspace, not Ctrl-H
+    bool Utf8Input;         // bytes 80h and above are UTF-8 (else they are dropped)
+};
+
+enum class DecodeStatus : uint8_t {
+    Ok,        // Event holds one key or mouse event; Consumed bytes were used
+    NeedMore,  // the bytes begin a sequence that is not complete yet; nothing used
+    Reject,    // Consumed bytes form nothing the PC knows and are dropped
+};
+
+enum class MouseAction : uint8_t {
+    LeftPress,
+    RightPress,
+    Other,  // release, motion, wheel or the middle button: no press and no key
+};
+
+struct InputEvent {
+    bool IsMouse;
+    uint8_t Character;   // key: character code as int 16h returns it in AL
+    uint8_t Scan;        // key: scan code as int 16h returns it in AH
+    MouseAction Action;  // mouse only
+    int16_t Column;      // mouse only: terminal cell, 1-based
+    int16_t Row;
+};
+
+struct DecodeResult {
+    DecodeStatus Status;
+    int Consumed;
+    InputEvent Event;
+};
+
+// Decodes the first event of bytes[0..length). When no_more_coming is set (the
+// escape wait ran out), a sequence that is still incomplete is settled instead of
+// answering NeedMore: a lone ESC is the Escape key, ESC and one byte are Alt and
+// that key, anything longer is dropped. Never yields the key (0, 0).
+DecodeResult decode_input(const uint8_t* bytes, int length, bool no_more_coming,
+                          const DecoderOptions& options);
+
+// The scan code of a printable ASCII character (20h..7Eh) on a US keyboard.
+uint8_t printable_scan_code(uint8_t character);
+
+#endif

@@ -1,0 +1,167 @@
+// Drives and DOS paths on the host: the drive list, the home drive, and names found as DOS finds them.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/terminal/drives.h"
+
+namespace {
+
+const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+int size(const std::string& s) { return static_cast<int>(s.size()); }
+
+// A small tree: Games/Play, Games/Screen.VX, Caf\u00e9 (representable), and a folder
+// whose name code page 437 cannot spell.
+class DriveFixture : public testing::Test {
+protected:
+    std::string root;
+    DriveTable table;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/kesta-drives-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        mkdir((root + "/Games").c_str(), 0755);
+        mkdir((root + "/Games/Play").c_str(), 0755);
+        mkdir((root + "/Caf\xc3\xa9").c_str(), 0755);
+        mkdir((root + "/\xe6\xbc\xa2").c_str(), 0755);
+        FILE* f = fopen((root + "/Games/Screen.VX").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+        set_up_drives(&table, ("D=" + root).c_str());
+    }
+    void TearDown() override {
+        rmdir((root + "/Games/Play").c_str());
+        unlink((root + "/Games/Screen.VX").c_str());
+        rmdir((root + "/Games").c_str());
+        rmdir((root + "/Caf\xc3\xa9").c_str());
+        rmdir((root + "/\xe6\xbc\xa2").c_str());
+        rmdir(root.c_str());
+    }
+    int16_t resolve(const std::string& name, PathKind kind, HostPath* out) {
+        return resolve_dos_path(table, bytes(name), size(name), kind, out);
+    }
+};
+
+TEST(DriveList, CIsTheRootAndTheListAddsLetters) {
+    DriveTable t;
+    set_up_drives(&t, "D=/srv/games;e=/media/usb/;bad;1=/x;F=relative;C=/tmp;G=/");
+    EXPECT_EQ(t.Root[2], "/");
+    EXPECT_EQ(t.Root[3], "/srv/games");
+    EXPECT_EQ(t.Root[4], "/media/usb");
+    EXPECT_EQ(t.Root[5], "");
+    EXPECT_EQ(t.Root[6], "/");
+    EXPECT_EQ(t.Root[0], "");
+    set_up_drives(&t, nullptr);
+    EXPECT_EQ(t.Root[3], "");
+    EXPECT_EQ(t.Default, 2);
+}
+
+TEST(DriveList, HomeIsOnTheDriveWithTheLongestRoot) {
+    DriveTable t;
+    set_up_drives(&t, "D=/srv;E=/srv/games;F=/srv/gam");
+    EXPECT_EQ(choose_home(&t, "/srv/games/Arcade/Old"), 'E');
+    EXPECT_EQ(t.Directory[4], "Arcade\\Old");
+    set_up_drives(&t, "D=/srv;F=/srv/gam");
+    EXPECT_EQ(choose_home(&t, "/srv/games"), 'D');  // /srv/gam is no folder of it
+    EXPECT_EQ(t.Directory[3], "games");
+    EXPECT_EQ(choose_home(&t, "/srv"), 'D');
+    EXPECT_EQ(t.Directory[3], "");
+    set_up_drives(&t, "");
+    EXPECT_EQ(choose_home(&t, "/"), 'C');
+    EXPECT_EQ(t.Directory[2], "");
+    EXPECT_EQ(choose_home(&t, "/home/Ann/Menu"), 'C');
+    EXPECT_EQ(t.Directory[2], "home\\Ann\\Menu");
+}
+
+TEST(DriveList, LongOrUnspellableHomesBecomeTheRootOfTheFirstFreeLetterFromH) {
+    DriveTable t;
+    std::string sixty_three = "/" + std::string(63, 'a');
+    set_up_drives(&t, "");
+    EXPECT_EQ(choose_home(&t, sixty_three), 'C');
+    EXPECT_EQ(t.Directory[2].size(), 63u);
+
+    std::string sixty_four = "/" + std::string(64, 'a');
+    EXPECT_EQ(choose_home(&t, sixty_four), 'H');
+    EXPECT_EQ(t.Root[7], sixty_four);
+    EXPECT_EQ(t.Directory[7], "");
+    EXPECT_EQ(t.Default, 7);
+
+    set_up_drives(&t, "H=/mnt/h");
+    EXPECT_EQ(choose_home(&t, "/home/\xe6\xbc\xa2"), 'I');
+    EXPECT_EQ(t.Root[8], "/home/\xe6\xbc\xa2");
+    set_up_drives(&t, "");
+    EXPECT_EQ(choose_home(&t, "/home/a\\b"), 'H');  // "\" cannot be part of a DOS name
+
+    set_up_drives(&t, "");
+    EXPECT_EQ(choose_home(&t, "/home/Caf\xc3\xa9"), 'C');
+    EXPECT_EQ(t.Directory[2], "home\\Caf\x82");
+}
+
+TEST_F(DriveFixture, NamesAreFoundWithoutRegardToCaseUpToTrailingBlanksOrZeros) {
+    HostPath p;
+    ASSERT_EQ(resolve("d:\\GAMES\\play" + std::string(14, ' '), PathKind::Directory, &p), 0);
+    EXPECT_EQ(p.Drive, 3);
+    EXPECT_EQ(p.Host, root + "/Games/Play");
+    EXPECT_EQ(p.Directory, "Games\\Play");
+
+    ASSERT_EQ(resolve(std::string("D:/games/PLAY\0\0junk", 19), PathKind::Directory, &p), 0);
+    EXPECT_EQ(p.Host, root + "/Games/Play");
+
+    ASSERT_EQ(resolve("D:\\Games\\.\\Play\\..\\screen.vx", PathKind::File, &p), 0);
+    EXPECT_EQ(p.Host, root + "/Games/Screen.VX");
+
+    ASSERT_EQ(resolve("D:\\CAF\x82", PathKind::Directory, &p), 0);
+    EXPECT_EQ(p.Host, root + "/Caf\xc3\xa9");
+    EXPECT_EQ(p.Directory, "Caf\x82");
+}
+
+TEST_F(DriveFixture, RelativeNamesStartInTheDrivesCurrentDirectory) {
+    ASSERT_EQ(change_drive_directory(&table, bytes("D:\\games"), 8), 0);
+    EXPECT_EQ(table.Directory[3], "Games");
+    EXPECT_EQ(table.Default, 2);  // changing D's directory does not select D
+    table.Default = 3;
+    HostPath p;
+    ASSERT_EQ(resolve("Screen.VX", PathKind::File, &p), 0);
+    EXPECT_EQ(p.Host, root + "/Games/Screen.VX");
+    ASSERT_EQ(resolve("D:play", PathKind::Directory, &p), 0);
+    EXPECT_EQ(p.Host, root + "/Games/Play");
+    ASSERT_EQ(resolve("\\caf\x82", PathKind::Directory, &p), 0);
+    EXPECT_EQ(p.Host, root + "/Caf\xc3\xa9");
+    ASSERT_EQ(resolve("..\\..\\..\\Games", PathKind::Directory, &p), 0);  // ".." stops at the root
+    EXPECT_EQ(p.Host, root + "/Games");
+}
+
+TEST_F(DriveFixture, FailuresGiveTheDosCodes) {
+    HostPath p;
+    struct { std::string Name; PathKind Kind; int16_t Error; } cases[] = {
+        {"D:\\Games\\Missing", PathKind::File, 2},
+        {"D:\\Missing\\Screen.VX", PathKind::File, 3},
+        {"D:\\Games\\Missing", PathKind::Directory, 3},
+        {"D:\\Games\\Screen.VX\\x", PathKind::File, 3},
+        {"Q:\\Games", PathKind::Directory, 15},
+        {"", PathKind::Directory, 3},
+        {std::string(1, '\0') + "D:\\Games", PathKind::Directory, 3},
+        {"    ", PathKind::File, 3},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(resolve(c.Name, c.Kind, &p), c.Error) << c.Name;
+    // A file is no directory to change to, and a failed change keeps the old one.
+    EXPECT_EQ(change_drive_directory(&table, bytes("D:\\Games\\Screen.VX"), 18), 3);
+    EXPECT_EQ(change_drive_directory(&table, bytes("D:\\Nowhere"), 10), 3);
+    EXPECT_EQ(table.Directory[3], "");
+}
+
+TEST_F(DriveFixture, NamesAreCutAtSeventyNineBytes) {
+    std::string name = "D:\\Games\\Play" + std::string(66, ' ') + "X";  // X is byte 80
+    HostPath p;
+    ASSERT_EQ(resolve(name, PathKind::Directory, &p), 0);
+    EXPECT_EQ(p.Host, root + "/Games/Play");
+}
+
+}  // namespace
