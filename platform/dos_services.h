@@ -75,6 +75,10 @@ int16_t change_directory(const uint8_t* path, int16_t length);
 DosTime time_of_day();
 DosDate current_date();
 
+// Function 4Ah at start-up: cuts this program's memory block down to its own
+// code, data and stack, so that the programs it starts find the rest free.
+void release_unused_memory();
+
 // Functions 48h and 49h. allocate_paragraphs gives a block of paragraphs * 16
 // bytes that the core can address with a plain pointer, or null when there is
 // none. free_paragraphs takes back what allocate_paragraphs gave.

@@ -1,0 +1,130 @@
+// The main loop: entering the menu, one pass (time, idle timer, input, dispatch,
+// clock), paging, and the exit sequence.
+#include "core/main_loop.h"
+
+#include "core/hit_map.h"
+#include "core/menu.h"
+#include "core/menu_state.h"
+#include "core/mouse_pointer.h"
+#include "display/painters.h"
+#include "display/text_output.h"
+#include "launch/companion.h"
+#include "launch/entry_launcher.h"
+#include "pages/page_loader.h"
+
+namespace {
+
+enum : int16_t {
+    ScanLeftArrow = 75,
+    ScanRightArrow = 77,
+    FirstEntryCode = 'a',
+    LastEntryCode = 'q',
+    SaverDelayMinutes = 2,
+};
+
+// Home, Up, Page Up, End, Down, Page Down: keys that only restart the idle timer.
+bool is_ignored_scan_code(int16_t scan) {
+    return scan == 71 || scan == 72 || scan == 73 || scan == 79 || scan == 80 || scan == 81;
+}
+
+void run_idle_timer() {
+    IdleTimer& timer = menu.IdleTimer;
+    if (timer.ResetPending) {
+        timer.TargetMinute = static_cast<int16_t>(menu.Minute + SaverDelayMinutes);
+        if (timer.TargetMinute > 59) timer.TargetMinute = SaverDelayMinutes;
+        timer.ResetPending = false;
+    } else if (menu.Minute == timer.TargetMinute && menu.CompanionPresent) {
+        run_screen_saver();
+    }
+}
+
+void dispatch_key() {
+    if (menu.KeyCode > 64) menu.KeyCode = static_cast<int16_t>(menu.KeyCode | 0x20);
+    int16_t code = menu.KeyCode;
+    if (code == '!') {
+        show_messages();
+    } else if (code >= FirstEntryCode && code <= LastEntryCode) {
+        launch_entry(code);
+    } else if (code == 's') {
+        open_dos_shell();
+    }
+    // "x" is carried out at the end of the pass; every other code does nothing.
+}
+
+void dispatch_scan_code() {
+    int16_t scan = menu.ScanCode;
+    if (scan == ScanRightArrow) {
+        next_page();
+    } else if (scan == ScanLeftArrow) {
+        previous_page();
+    } else if (!is_ignored_scan_code(scan)) {
+        pass_key_to_companion();
+    }
+}
+
+}  // namespace
+
+void next_page() {
+    guarded_hide();
+    menu.CurrentPage = static_cast<int16_t>(menu.CurrentPage + 1);
+    if (menu.CurrentPage > LastPage) menu.CurrentPage = LastPage;
+    load_page();
+    paint_menu_page();
+    guarded_show();
+}
+
+void previous_page() {
+    menu.CurrentPage = static_cast<int16_t>(menu.CurrentPage - 1);
+    if (menu.CurrentPage < FirstPage) {
+        menu.CurrentPage = FirstPage;
+        return;
+    }
+    guarded_hide();
+    load_page();
+    paint_menu_page();
+    guarded_show();
+}
+
+void enter_menu() {
+    load_page();
+    paint_background();
+    paint_menu_page();
+    menu.MenuShown = true;
+    guarded_show();
+}
+
+void run_pass() {
+    read_time();
+    run_idle_timer();
+    poll_input();
+    if (menu.LeftPresses != 0 || menu.RightPresses != 0) {
+        read_mouse_position();
+        menu.IdleTimer.ResetPending = true;
+        apply_hit_map();
+    }
+    if (menu.KeyCode != 0) {
+        dispatch_key();
+        menu.IdleTimer.ResetPending = true;
+    } else if (menu.ScanCode != 0) {
+        dispatch_scan_code();
+        menu.IdleTimer.ResetPending = true;
+    }
+    hide_cursor();
+    show_clock_and_date();
+    if (menu.KeyCode == 'x') {
+        guarded_hide();
+        clear_screen();
+        show_cursor();
+        end_program();
+    }
+}
+
+void main_loop() {
+    enter_menu();
+    for (;;) run_pass();
+}
+
+void run_menu() {
+    start_up();
+    main_loop();
+}

@@ -1,0 +1,13 @@
+// Guarded pointer hide and show: the mouse driver is called only when it is in use.
+#include "core/mouse_pointer.h"
+
+#include "core/menu_state.h"
+#include "platform/pc_console.h"
+
+void guarded_hide() {
+    if (menu.MouseAvailable) mouse_hide_pointer();
+}
+
+void guarded_show() {
+    if (menu.MouseAvailable) mouse_show_pointer();
+}

@@ -1,0 +1,58 @@
+// Text screen output through video memory and the BIOS video services.
+#include "display/text_output.h"
+
+#include "platform/pc_console.h"
+
+namespace {
+
+enum : uint16_t {
+    BiosDataSegment = 0x40,
+    MonochromeCrtcPort = 0x3B4,
+    CursorOffBit = 0x2000,        // bit 5 of the first scan line (CH)
+    CursorShowMask = 0x1FFF,      // keeps the low five bits of CH and all of CL
+};
+
+// The adapter decides where the text screen lives.
+uint16_t video_segment() {
+    return peek_word(BiosDataSegment, BiosCrtcPort) == MonochromeCrtcPort ? VideoSegmentMono
+                                                                         : VideoSegmentColour;
+}
+
+void set_cursor_bits(bool visible) {
+    VideoMode mode = video_get_mode();
+    uint16_t shape = video_get_cursor_shape(mode.Page);
+    shape = visible ? static_cast<uint16_t>(shape & CursorShowMask)
+                    : static_cast<uint16_t>(shape | CursorOffBit);
+    video_set_cursor_shape(shape, mode.Mode);
+}
+
+}  // namespace
+
+void print_at(int16_t row, int16_t column, uint8_t attribute, const uint8_t* text, int16_t length) {
+    if (length <= 0) return;
+    int32_t width = peek_word(BiosDataSegment, BiosVideoColumns);
+    int32_t cell = (static_cast<int32_t>(row) - 1) * width + (column - 1);
+    uint16_t segment = video_segment();
+    for (int16_t i = 0; i < length; ++i, ++cell) {
+        if (cell < 0 || cell >= ScreenCells) continue;
+        video_store(segment, static_cast<uint16_t>(cell), make_cell(text[i], attribute));
+    }
+}
+
+void show_screen_image(const ScreenCell* image) {
+    video_copy(video_segment(), image, ScreenCells);
+}
+
+void clear_screen() {
+    VideoMode mode = video_get_mode();
+    uint8_t last_row = ScreenRows - 1;
+    if (video_ega_present()) last_row = peek_byte(BiosDataSegment, BiosRowsMinusOne);
+    video_clear_window(PlainAttribute, last_row, static_cast<uint8_t>(mode.Columns - 1));
+    video_set_cursor_position(0, 0, 0);
+}
+
+void hide_cursor() { set_cursor_bits(false); }
+
+void show_cursor() { set_cursor_bits(true); }
+
+void beep() { video_teletype(7); }

@@ -1,0 +1,85 @@
+// run_command: finds COMSPEC in the environment, builds the " /C " tail and the
+// two FCBs, and runs the interpreter synchronously.
+#include "launch/command.h"
+
+#include "platform/dos_services.h"
+
+namespace {
+
+ExecRequest request;  // lives in the program's data, never allocated
+
+const uint8_t ComspecName[] = {'C', 'O', 'M', 'S', 'P', 'E', 'C', '='};
+const uint8_t SwitchText[] = {' ', '/', 'C', ' '};
+enum : uint8_t { CarriageReturn = 0x0D };
+
+void clear_request() {
+    for (int16_t i = 0; i < ExecAreaBytes; ++i) request.Area[i] = 0;
+    for (int16_t i = 0; i < FcbBytes; ++i) request.Fcb1[i] = request.Fcb2[i] = 0;
+    for (int16_t i = 1; i <= 11; ++i) request.Fcb1[i] = request.Fcb2[i] = ' ';
+    request.TailOffset = 0;
+}
+
+// Index of the first byte of COMSPEC's value, or -1 when the environment has no
+// entry that starts with "COMSPEC=" (upper case only; the first one wins).
+int32_t find_comspec() {
+    uint16_t entry = 0;
+    for (;;) {
+        if (environment_byte(entry) == 0) return -1;
+        bool match = true;
+        for (uint16_t i = 0; i < sizeof ComspecName && match; ++i) {
+            match = environment_byte(static_cast<uint16_t>(entry + i)) == ComspecName[i];
+        }
+        if (match) return entry + static_cast<int32_t>(sizeof ComspecName);
+        while (environment_byte(entry) != 0) {
+            if (entry == 0xFFFF) return -1;
+            ++entry;
+        }
+        if (entry == 0xFFFF) return -1;
+        ++entry;
+    }
+}
+
+// Copies the value and its zero byte to the start of Area, leaving room for a
+// tail of tail_bytes. False when they do not fit.
+bool copy_interpreter_path(int32_t value, int16_t tail_bytes) {
+    int16_t length = 0;
+    for (;;) {
+        if (length + 1 + tail_bytes > ExecAreaBytes || value + length > 0xFFFF) return false;
+        uint8_t byte = environment_byte(static_cast<uint16_t>(value + length));
+        request.Area[length++] = byte;
+        if (byte == 0) break;
+    }
+    request.TailOffset = length;
+    return true;
+}
+
+void build_tail(const uint8_t* command, int16_t length) {
+    uint8_t* tail = request.Area + request.TailOffset;
+    if (length == 0) {
+        tail[0] = 0;
+        tail[1] = CarriageReturn;
+        return;
+    }
+    tail[0] = static_cast<uint8_t>(length + sizeof SwitchText);
+    for (uint16_t i = 0; i < sizeof SwitchText; ++i) tail[1 + i] = SwitchText[i];
+    for (int16_t i = 0; i < length; ++i) tail[1 + sizeof SwitchText + i] = command[i];
+    tail[1 + sizeof SwitchText + length] = CarriageReturn;
+}
+
+}  // namespace
+
+void run_command(const uint8_t* command, int16_t length) {
+    if (length < 0 || length > MaxCommandBytes) return;
+    clear_request();
+    int32_t value = find_comspec();
+    if (value < 0) return;
+    int16_t tail_bytes = static_cast<int16_t>(length == 0 ? 2 : length + sizeof SwitchText + 2);
+    if (!copy_interpreter_path(value, tail_bytes)) return;
+    build_tail(command, length);
+    const uint8_t* tail = request.Area + request.TailOffset;
+    if (length != 0) {
+        const uint8_t* stop = parse_file_name(tail + 1 + sizeof SwitchText, request.Fcb1);
+        parse_file_name(stop, request.Fcb2);
+    }
+    execute_program(request.Area, tail, request.Fcb1, request.Fcb2);
+}

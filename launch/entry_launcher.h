@@ -1,0 +1,15 @@
+// Running a menu entry in its own drive and directory, and the way back home.
+#ifndef KESTA_LAUNCH_ENTRY_LAUNCHER_H
+#define KESTA_LAUNCH_ENTRY_LAUNCHER_H
+
+#include <stdint.h>
+
+// For the CommandCode "a".."q": clears the screen, selects the entry's drive and
+// directory, runs its command when the directory could be entered, returns home
+// and repaints the whole menu.
+void launch_entry(int16_t code);
+
+// Selects HomeDrive and changes to HomeDirectory; the outcome goes to DosError.
+void return_home();
+
+#endif

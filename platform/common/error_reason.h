@@ -1,0 +1,15 @@
+// The short reason text of a DOS error code, for the one-line failure message.
+#ifndef KESTA_PLATFORM_COMMON_ERROR_REASON_H
+#define KESTA_PLATFORM_COMMON_ERROR_REASON_H
+
+#include <stdint.h>
+
+enum : int16_t {
+    ErrorReasonBytes = 24,  // room that out needs
+};
+
+// 2 "file not found", 3 "path not found", 4 "too many open files", 5 "access
+// denied", 21 "drive not ready", any other code "DOS error N". Returns the length.
+int16_t dos_error_reason(int16_t code, uint8_t* out);
+
+#endif

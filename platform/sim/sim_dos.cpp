@@ -1,0 +1,270 @@
+// The simulated DOS services: drives backed by host folders, files, directories,
+// clock, memory, environment, exec and terminate.
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/common/critical_error.h"
+#include "platform/common/dos_name.h"
+#include "platform/common/parse_name.h"
+#include "platform/dos_services.h"
+#include "platform/sim/sim_internal.h"
+#include "platform/sim/sim_pc.h"
+
+using sim::pc;
+
+namespace {
+
+enum : int16_t {
+    FileNotFound = 2,
+    PathNotFound = 3,
+    TooManyOpenFiles = 4,
+    AccessDenied = 5,
+    InvalidHandle = 6,
+    FailOnCriticalError = 83,  // what DOS reports when the handler answered "ignore"
+    MaxOpenFiles = 15,
+};
+
+void log(const std::string& entry) { pc().Log.push_back(entry); }
+
+std::string text_of(const uint8_t* zero_ended) { return reinterpret_cast<const char*>(zero_ended); }
+
+std::vector<std::string> split_path(const std::string& text) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : text) {
+        if (c == '\\' || c == '/') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+// The entry of folder whose name equals name without regard to case.
+bool find_entry(const std::filesystem::path& folder, const std::string& name, std::filesystem::path* found) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (sim::upper(entry.path().filename().string()) == sim::upper(name)) {
+            *found = entry.path();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace sim {
+
+int16_t take_critical_error(char drive) {
+    if (pc().InjectedCritical >= 0) {
+        int16_t code = pc().InjectedCritical;
+        pc().InjectedCritical = -1;
+        return code;
+    }
+    auto it = pc().Drives.find(drive);
+    return it != pc().Drives.end() && it->second.NotReady ? 2 : NoCriticalError;
+}
+
+Resolved resolve(const uint8_t* name, Want want) {
+    std::string text = text_of(name);
+    Resolved result{0, pc().CurrentDrive, "", {}, true};
+    if (text.size() >= 2 && text[1] == ':') {
+        result.Drive = static_cast<char>(toupper(static_cast<unsigned char>(text[0])));
+        text = text.substr(2);
+    }
+    auto drive = pc().Drives.find(result.Drive);
+    if (drive == pc().Drives.end()) {
+        result.Error = PathNotFound;
+        return result;
+    }
+    int16_t critical = take_critical_error(result.Drive);
+    if (critical != NoCriticalError) {
+        result.Error = map_critical_error(FailOnCriticalError, critical);
+        return result;
+    }
+    std::vector<std::string> parts;
+    if (text.empty() || (text[0] != '\\' && text[0] != '/')) {
+        if (!drive->second.Directory.empty()) parts = split_path(drive->second.Directory);
+    }
+    std::vector<std::string> components;
+    for (const std::string& part : parts) components.push_back(part);
+    for (const std::string& part : split_path(text)) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!components.empty()) components.pop_back();
+            continue;
+        }
+        components.push_back(part);
+    }
+    std::filesystem::path host = drive->second.Root;
+    std::string directory;
+    for (size_t i = 0; i < components.size(); ++i) {
+        bool last = i + 1 == components.size();
+        std::filesystem::path found;
+        if (!find_entry(host, components[i], &found)) {
+            result.Error = last && want == Want::File ? FileNotFound : PathNotFound;
+            return result;
+        }
+        bool is_directory = std::filesystem::is_directory(found);
+        if (!last && !is_directory) {
+            result.Error = PathNotFound;
+            return result;
+        }
+        host = found;
+        if (!directory.empty()) directory += '\\';
+        directory += found.filename().string();
+        result.IsDirectory = is_directory;
+    }
+    if (want == Want::File && result.IsDirectory) result.Error = AccessDenied;
+    if (want == Want::Directory && !result.IsDirectory) result.Error = PathNotFound;
+    result.Host = host;
+    result.Directory = directory;
+    return result;
+}
+
+}  // namespace sim
+
+uint8_t dos_version_major() { return pc().DosMajor; }
+
+bool file_present(const uint8_t* name, int16_t length) {
+    uint8_t dos_name[DosNameBufferBytes];
+    if (make_dos_name(name, length, dos_name) != 0) return false;
+    uint8_t mode = dos_version_major() >= 3 ? OpenReadDenyNone : OpenReadCompatibility;
+    log("present " + text_of(dos_name) + " mode " + std::to_string(mode));
+    return sim::resolve(dos_name, sim::Want::File).Error == 0;
+}
+
+int16_t open_for_reading(const uint8_t* name, int16_t length, uint8_t mode, int16_t* handle) {
+    uint8_t dos_name[DosNameBufferBytes];
+    int16_t error = make_dos_name(name, length, dos_name);
+    if (error != 0) return error;
+    log("open " + text_of(dos_name) + " mode " + std::to_string(mode));
+    sim::Resolved file = sim::resolve(dos_name, sim::Want::File);
+    if (file.Error != 0) return file.Error;
+    if (pc().Files.size() >= MaxOpenFiles) return TooManyOpenFiles;
+    std::ifstream in(file.Host, std::ios::binary);
+    sim::OpenFile open{std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), 0};
+    *handle = pc().NextHandle++;
+    pc().Files[*handle] = std::move(open);
+    return 0;
+}
+
+int16_t read_block(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t* bytes_read) {
+    *bytes_read = 0;
+    auto it = pc().Files.find(handle);
+    if (it == pc().Files.end()) return InvalidHandle;
+    if (pc().FailNextRead != 0) {
+        int16_t error = pc().FailNextRead;
+        pc().FailNextRead = 0;
+        return error;
+    }
+    sim::OpenFile& file = it->second;
+    size_t available = file.Data.size() - file.Position;
+    size_t take = available < count ? available : count;
+    for (size_t i = 0; i < take; ++i) buffer[i] = file.Data[file.Position + i];
+    file.Position += take;
+    *bytes_read = static_cast<uint16_t>(take);
+    return 0;
+}
+
+void close_handle(int16_t handle) { pc().Files.erase(handle); }
+
+uint8_t current_drive_letter() { return static_cast<uint8_t>(pc().CurrentDrive); }
+
+int16_t current_directory(uint8_t* buffer) {
+    buffer[0] = 0;
+    if (sim::take_critical_error(pc().CurrentDrive) != NoCriticalError) return 0;
+    const std::string& directory = pc().Drives.at(pc().CurrentDrive).Directory;
+    size_t length = directory.size() < 63 ? directory.size() : 63;
+    for (size_t i = 0; i < length; ++i) buffer[i] = static_cast<uint8_t>(directory[i]);
+    buffer[length] = 0;
+    return static_cast<int16_t>(length);
+}
+
+void select_drive(uint8_t drive_number) {
+    char letter = static_cast<char>('A' + drive_number);
+    if (drive_number < 26 && pc().Drives.count(letter) != 0) pc().CurrentDrive = letter;
+    log(std::string("drive ") + pc().CurrentDrive);
+}
+
+int16_t change_directory(const uint8_t* path, int16_t length) {
+    uint8_t dos_name[DosNameBufferBytes];
+    int16_t error = make_dos_name(path, length, dos_name);
+    std::string text = text_of(dos_name);
+    // DOS takes the name up to its zero byte and passes over trailing blanks.
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (error == 0 && text.empty()) error = PathNotFound;
+    if (error == 0) {
+        sim::Resolved directory = sim::resolve(reinterpret_cast<const uint8_t*>(text.c_str()), sim::Want::Directory);
+        error = directory.Error;
+        if (error == 0) pc().Drives[directory.Drive].Directory = directory.Directory;
+    }
+    log("chdir " + text + " = " + std::to_string(error));
+    return error;
+}
+
+DosTime time_of_day() { return pc().Time; }
+
+DosDate current_date() { return pc().Date; }
+
+void release_unused_memory() { pc().MemoryReleased = true; }
+
+void* allocate_paragraphs(uint16_t paragraphs) {
+    if (pc().AllocationFails) return nullptr;
+    ++pc().LiveBlocks;
+    return malloc(static_cast<size_t>(paragraphs) * 16);
+}
+
+void free_paragraphs(void* block) {
+    --pc().LiveBlocks;
+    free(block);
+}
+
+InterruptVector get_interrupt_vector(uint8_t number) {
+    return number == 0x33 ? pc().Mouse.Vector : InterruptVector{0, 0};
+}
+
+const uint8_t* parse_file_name(const uint8_t* text, uint8_t* fcb) { return parse_name_portable(text, fcb); }
+
+int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t* fcb1, const uint8_t* fcb2) {
+    sim::ExecRecord record;
+    record.Path = text_of(path);
+    record.Tail.assign(tail, tail + tail[0] + 2);
+    for (size_t i = 0; i < 37; ++i) {
+        record.Fcb1[i] = fcb1[i];
+        record.Fcb2[i] = fcb2[i];
+    }
+    int16_t error = FileNotFound;
+    if (!record.Path.empty()) error = sim::resolve(path, sim::Want::File).Error;
+    record.Ran = error == 0;
+    record.Drive = pc().CurrentDrive;
+    record.Directory = pc().Drives.at(pc().CurrentDrive).Directory;
+    pc().Execs.push_back(record);
+    log("exec " + record.Path + (record.Ran ? " ran" : " failed"));
+    if (record.Ran && pc().Child) pc().Child(record);
+    return error;
+}
+
+void terminate_process(uint8_t exit_code, const uint8_t* message, int16_t length) {
+    pc().ExitCode = exit_code;
+    pc().Message.assign(reinterpret_cast<const char*>(message), length > 0 ? static_cast<size_t>(length) : 0);
+    log("terminate " + std::to_string(exit_code));
+    throw sim::Terminated{};
+}
+
+int16_t command_tail(uint8_t* buffer) {
+    size_t length = pc().CommandTail.size() < 126 ? pc().CommandTail.size() : 126;
+    for (size_t i = 0; i < length; ++i) buffer[i] = pc().CommandTail[i];
+    return static_cast<int16_t>(length);
+}
+
+uint8_t environment_byte(uint16_t index) {
+    return index < pc().Environment.size() ? pc().Environment[index] : 0;
+}

@@ -1,0 +1,40 @@
+// What the simulated services share among themselves: path resolution on the
+// simulated drives and the way terminate hands control back to the test.
+#ifndef KESTA_PLATFORM_SIM_SIM_INTERNAL_H
+#define KESTA_PLATFORM_SIM_SIM_INTERNAL_H
+
+#include <stdint.h>
+
+#include <filesystem>
+#include <string>
+
+namespace sim {
+
+// Thrown by terminate_process and caught by run(); the core keeps nothing that
+// needs unwinding, so leaving it this way is safe.
+struct Terminated {};
+
+// A DOS path resolved on the simulated drives.
+struct Resolved {
+    int16_t Error;                 // 0, or the DOS error code (2, 3, 5, or a critical error)
+    char Drive;
+    std::string Directory;         // DOS form of the path, no drive and leading "\"
+    std::filesystem::path Host;
+    bool IsDirectory;
+};
+
+enum class Want { File, Directory };
+
+// Resolves the bytes of name up to its zero byte; names are matched without
+// regard to case, as DOS does.
+Resolved resolve(const uint8_t* name, Want want);
+
+// -1, or the device code of a critical error that the call in progress raises
+// on drive (an injected one first).
+int16_t take_critical_error(char drive);
+
+std::string upper(std::string text);
+
+}  // namespace sim
+
+#endif

@@ -1,0 +1,134 @@
+// The simulated PC that tests run the menu on: console, mouse, drives, clock,
+// environment, exec and terminate, all inspectable and settable from a test.
+#ifndef KESTA_PLATFORM_SIM_SIM_PC_H
+#define KESTA_PLATFORM_SIM_SIM_PC_H
+
+#include <stdint.h>
+
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dos_services.h"
+#include "platform/pc_console.h"
+
+namespace sim {
+
+struct Key {
+    uint8_t Character;
+    uint8_t Scan;
+};
+
+struct MouseDriver {
+    InterruptVector Vector;    // int 33h vector; 0:0 for none
+    uint8_t VectorByte;        // byte the vector points at; CFh is a bare iret
+    uint16_t ResetResult;      // AX of function 00h: non-zero when installed
+    uint16_t Buttons;          // BX of function 00h
+    uint16_t StateSize;        // BX of function 15h
+    uint16_t Presses[2];       // press counters, left and right; reset when read
+    uint16_t X, Y;             // pointer position in virtual pixels
+    int PointerLevel;          // the driver's show counter: shown when 0
+    int Calls;                 // calls of every function but 00h and 15h
+};
+
+// One drive, backed by a host folder; Directory is its current directory in
+// DOS form, without drive and leading "\" ("" at the root, "MENU\SUB").
+struct Drive {
+    std::filesystem::path Root;
+    std::string Directory;
+    bool NotReady;  // every file call on it raises a critical error (code 2)
+};
+
+// What one exec was handed, and whether the interpreter could be loaded.
+struct ExecRecord {
+    std::string Path;            // up to its zero byte
+    std::vector<uint8_t> Tail;   // count byte, text and the 0Dh
+    std::array<uint8_t, 37> Fcb1, Fcb2;
+    bool Ran;
+    char Drive;                  // current drive when the child started
+    std::string Directory;       // current directory of that drive then
+    std::string TailText() const;  // the text between count byte and 0Dh
+};
+
+struct OpenFile {
+    std::vector<uint8_t> Data;
+    size_t Position;
+};
+
+struct Pc {
+    // Console.
+    uint16_t Video[2000];
+    int WrongSegmentWrites;        // stores to the segment the adapter does not use
+    uint8_t CursorRow, CursorColumn;
+    uint16_t CursorShape;          // CH high, CL low; bit 5 of CH hides it
+    VideoMode Mode;
+    bool Ega;
+    uint8_t Bios[256];             // the BIOS data area, segment 0040h
+    std::deque<Key> Keys;
+    int ReadsWithoutKey;           // int 16h reads when no key was waiting
+    int Beeps;
+    MouseDriver Mouse;
+
+    // DOS.
+    uint8_t DosMajor;
+    std::map<char, Drive> Drives;
+    char CurrentDrive;
+    std::map<int16_t, OpenFile> Files;
+    int16_t NextHandle;
+    int16_t InjectedCritical;      // device code for the next file call, -1 none
+    int16_t FailNextRead;          // DOS error for the next read, 0 none
+    bool AllocationFails;
+    int LiveBlocks;                // blocks allocated and not yet freed
+    bool MemoryReleased;
+    DosTime Time;
+    DosDate Date;
+    std::vector<uint8_t> Environment;
+    std::vector<uint8_t> CommandTail;
+    std::vector<ExecRecord> Execs;
+    std::function<void(const ExecRecord&)> Child;  // runs as the interpreter
+
+    // Terminate.
+    int ExitCode;                  // -1 until terminate_process ran
+    std::string Message;
+
+    // Every service call that shows in what a user sees, in order.
+    std::vector<std::string> Log;
+};
+
+Pc& pc();
+
+// A fresh PC: colour adapter, enhanced keyboard, a two-button mouse, drive C
+// with the current directory C:\MENU, COMSPEC=C:\COMMAND.COM (the file exists),
+// 10:15:30 on 03-07-2000, and an empty command tail.
+void reset();
+
+// Makes drive letter exist (its folder is created); returns its host folder.
+std::filesystem::path add_drive(char letter);
+
+// The host path of a DOS path with drive letter (C:\MENU\1); folders on the way
+// are created.
+std::filesystem::path host_path(const std::string& dos_path);
+void write_file(const std::string& dos_path, const std::vector<uint8_t>& bytes);
+void make_directory(const std::string& dos_path);
+
+void set_environment(const std::vector<std::string>& entries);
+void set_command_tail(const std::string& tail);
+
+// The text and attribute of the screen, row and column from 1.
+uint8_t character_at(int row, int column);
+uint8_t attribute_at(int row, int column);
+std::string row_text(int row, int column, int count);
+bool cursor_visible();
+bool pointer_shown();
+
+// Runs body until terminate_process; returns the exit code, or -1 when body
+// returned without the program ending.
+int run(const std::function<void()>& body);
+
+}  // namespace sim
+
+#endif
