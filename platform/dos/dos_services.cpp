@@ -1,0 +1,293 @@
+// The DOS services of the menu on int 21h, the PSP and the environment.
+#include "platform/dos_services.h"
+
+#include "platform/common/dos_name.h"
+#include "platform/dos/critical_error.h"
+#include "platform/dos/machine.h"
+
+using dos::Regs;
+using dos::intr;
+using dos::near;
+using dos::regs;
+
+uint8_t dos_version_major() {
+    Regs r = regs(0x3000);
+    intr<0x21>(r);
+    return dos::low(r.ax);
+}
+
+namespace {
+
+// Function 3Dh on a name already made into a DOS name, under the guard.
+int16_t open_dos_name(const uint8_t* dos_name, uint8_t mode, int16_t* handle) {
+    dos::CriticalErrorGuard guard;
+    Regs r = regs(static_cast<uint16_t>(0x3D00 | mode));
+    r.dx = near(dos_name);
+    intr<0x21>(r);
+    int16_t error = dos::guarded_outcome(r);
+    if (error == 0) *handle = static_cast<int16_t>(r.ax);
+    return error;
+}
+
+}  // namespace
+
+bool file_present(const uint8_t* name, int16_t length) {
+    uint8_t dos_name[DosNameBufferBytes];
+    if (make_dos_name(name, length, dos_name) != 0) return false;
+    uint8_t mode = dos_version_major() >= 3 ? OpenReadDenyNone : OpenReadCompatibility;
+    int16_t handle = -1;
+    if (open_dos_name(dos_name, mode, &handle) != 0) return false;
+    close_handle(handle);
+    return true;
+}
+
+int16_t open_for_reading(const uint8_t* name, int16_t length, uint8_t mode, int16_t* handle) {
+    uint8_t dos_name[DosNameBufferBytes];
+    int16_t error = make_dos_name(name, length, dos_name);
+    if (error != 0) return error;
+    return open_dos_name(dos_name, mode, handle);
+}
+
+int16_t read_block(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t* bytes_read) {
+    dos::CriticalErrorGuard guard;
+    Regs r = regs(0x3F00);
+    r.bx = static_cast<uint16_t>(handle);
+    r.cx = count;
+    r.dx = near(buffer);
+    intr<0x21>(r);
+    int16_t error = dos::guarded_outcome(r);
+    *bytes_read = error == 0 ? r.ax : 0;
+    return error;
+}
+
+void close_handle(int16_t handle) {
+    dos::CriticalErrorGuard guard;
+    Regs r = regs(0x3E00);
+    r.bx = static_cast<uint16_t>(handle);
+    intr<0x21>(r);
+}
+
+uint8_t current_drive_letter() {
+    Regs r = regs(0x1900);
+    intr<0x21>(r);
+    return static_cast<uint8_t>('A' + dos::low(r.ax));
+}
+
+int16_t current_directory(uint8_t* buffer) {
+    dos::CriticalErrorGuard guard;
+    Regs r = regs(0x4700);
+    r.dx = 0;  // the default drive
+    r.si = near(buffer);
+    intr<0x21>(r);
+    if (dos::guarded_outcome(r) != 0) {
+        buffer[0] = 0;
+        return 0;
+    }
+    int16_t length = 0;
+    while (length < 63 && buffer[length] != 0) ++length;
+    return length;
+}
+
+void select_drive(uint8_t drive_number) {
+    dos::CriticalErrorGuard guard;
+    Regs r = regs(0x0E00);
+    r.dx = drive_number;
+    intr<0x21>(r);
+}
+
+int16_t change_directory(const uint8_t* path, int16_t length) {
+    uint8_t dos_name[DosNameBufferBytes];
+    int16_t error = make_dos_name(path, length, dos_name);
+    if (error != 0) return error;
+    // A directory field is padded to its width with blanks; the path is the text
+    // before them, as with a zero byte. A name that begins with blanks or a zero
+    // byte is passed on as it is and fails in DOS.
+    int16_t end = 0;
+    while (dos_name[end] != 0) ++end;
+    while (end > 0 && dos_name[end - 1] == ' ') --end;
+    if (end > 0) dos_name[end] = 0;
+    dos::CriticalErrorGuard guard;
+    Regs r = regs(0x3B00);
+    r.dx = near(dos_name);
+    intr<0x21>(r);
+    return dos::guarded_outcome(r);
+}
+
+DosTime time_of_day() {
+    Regs r = regs(0x2C00);
+    intr<0x21>(r);
+    return {dos::high(r.cx), dos::low(r.cx), dos::high(r.dx), dos::low(r.dx)};
+}
+
+DosDate current_date() {
+    Regs r = regs(0x2A00);
+    intr<0x21>(r);
+    return {r.cx, dos::high(r.dx), dos::low(r.dx)};
+}
+
+// A block from function 48h is a segment of its own, but the core addresses
+// memory with near pointers. The block is kept only when all of it lies inside
+// this program's 64 KB segment; with first-fit allocation it follows the cut
+// program block directly. Any other block is given back and counts as none.
+void* allocate_paragraphs(uint16_t paragraphs) {
+    Regs r = regs(0x4800);
+    r.bx = paragraphs;
+    intr<0x21>(r);
+    if (r.carry) return nullptr;
+    uint16_t own = dos::own_segment();
+    uint32_t first = r.ax, end = first + paragraphs;
+    if (first > own && end <= static_cast<uint32_t>(own) + 0x1000) {
+        return reinterpret_cast<void*>(static_cast<uintptr_t>((first - own) * 16));
+    }
+    uint32_t es = r.ax;
+    asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tmovb $0x49, %%ah\n\tint $0x21\n\tpopw %%es"
+                 : "=a"(es)
+                 : "r"(es)
+                 : "memory", "cc");
+    return nullptr;
+}
+
+void free_paragraphs(void* block) {
+    if (block == nullptr) return;
+    uint32_t segment = dos::own_segment() + near(block) / 16;
+    uint32_t ax;
+    asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tmovb $0x49, %%ah\n\tint $0x21\n\tpopw %%es"
+                 : "=a"(ax)
+                 : "r"(segment)
+                 : "memory", "cc");
+}
+
+InterruptVector get_interrupt_vector(uint8_t number) {
+    uint16_t seg, off;
+    asm volatile(
+        "pushw %%es\n\t"
+        "int $0x21\n\t"
+        "movw %%es, %w0\n\t"
+        "popw %%es"
+        : "=r"(seg), "=b"(off)
+        : "a"(0x3500u | number)
+        : "memory");
+    return {seg, off};
+}
+
+const uint8_t* parse_file_name(const uint8_t* text, uint8_t* fcb) {
+    Regs r = regs(0x2901);
+    r.si = near(text);
+    r.di = near(fcb);
+    intr<0x21>(r);
+    return text + (r.si - near(text));
+}
+
+extern "C" uint32_t kesta_dos_exec(uint32_t path, uint32_t block);
+
+namespace {
+struct __attribute__((packed)) ExecParameterBlock {
+    uint16_t Environment;  // 0: the child gets a copy of this program's environment
+    uint16_t TailOffset, TailSegment;
+    uint16_t Fcb1Offset, Fcb1Segment;
+    uint16_t Fcb2Offset, Fcb2Segment;
+};
+ExecParameterBlock exec_block;
+}  // namespace
+
+extern "C" {
+uint16_t kesta_exec_ss;
+uint32_t kesta_exec_esp;
+}
+
+// DOS may destroy every register but CS:IP during exec, so SS:ESP are kept in
+// memory reached through CS and reloaded, with interrupts off, first thing after.
+asm(".text\n"
+    ".globl kesta_dos_exec\n"
+    "kesta_dos_exec:\n\t"
+    "pushl %ebp\n\t"
+    "pushl %ebx\n\t"
+    "pushl %esi\n\t"
+    "pushl %edi\n\t"
+    "pushw %ds\n\t"
+    "pushw %es\n\t"
+    "movl 24(%esp), %edx\n\t"
+    "movl 28(%esp), %ebx\n\t"
+    "movw %ss, %cs:kesta_exec_ss\n\t"
+    "movl %esp, %cs:kesta_exec_esp\n\t"
+    "movw $0x4B00, %ax\n\t"
+    "int $0x21\n\t"
+    "cli\n\t"
+    "movw %cs:kesta_exec_ss, %ss\n\t"
+    "movl %cs:kesta_exec_esp, %esp\n\t"
+    "sti\n\t"
+    "popw %es\n\t"
+    "popw %ds\n\t"
+    "cld\n\t"
+    "jc 1f\n\t"
+    "xorl %eax, %eax\n\t"
+    "jmp 2f\n"
+    "1:\n\t"
+    "movzwl %ax, %eax\n\t"
+    "orl $0x10000, %eax\n"
+    "2:\n\t"
+    "popl %edi\n\t"
+    "popl %esi\n\t"
+    "popl %ebx\n\t"
+    "popl %ebp\n\t"
+    "retl\n");
+
+int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t* fcb1,
+                        const uint8_t* fcb2) {
+    uint16_t own = dos::own_segment();
+    exec_block = {0, near(tail), own, near(fcb1), own, near(fcb2), own};
+    uint32_t result = kesta_dos_exec(near(path), near(&exec_block));
+    return static_cast<int16_t>(result & 0xFFFF);
+}
+
+void terminate_process(uint8_t exit_code, const uint8_t* message, int16_t length) {
+    if (length > 0) {
+        static const uint8_t line_end[2] = {'\r', '\n'};
+        Regs r = regs(0x4000);
+        r.bx = 2;  // the standard error handle
+        r.cx = static_cast<uint16_t>(length);
+        r.dx = near(message);
+        intr<0x21>(r);
+        r = regs(0x4000);
+        r.bx = 2;
+        r.cx = 2;
+        r.dx = near(line_end);
+        intr<0x21>(r);
+    }
+    Regs r = regs(static_cast<uint16_t>(0x4C00 | exit_code));
+    intr<0x21>(r);
+    __builtin_unreachable();
+}
+
+int16_t command_tail(uint8_t* buffer) {
+    int16_t length = __psp.TailLength;
+    if (length > 126) length = 126;
+    for (int16_t i = 0; i < length; ++i) buffer[i] = __psp.Tail[i];
+    return length;
+}
+
+// The block ends after its empty entry; what follows (a count word and the
+// program's path) is not part of it. The scan never goes past the block's
+// memory as its MCB records it, nor past 32 KB.
+uint8_t environment_byte(uint16_t index) {
+    static bool measured;
+    static uint16_t block_end;
+    uint16_t segment = __psp.Environment;
+    if (segment == 0) return 0;
+    if (!measured) {
+        uint32_t limit = static_cast<uint32_t>(dos::peekw(segment - 1, 3)) * 16;
+        if (limit > 0x8000) limit = 0x8000;
+        uint16_t i = 0;
+        block_end = 0;
+        while (i < limit) {
+            if (dos::peekb(segment, i) == 0) {  // an empty entry: the end
+                block_end = static_cast<uint16_t>(i + 1);
+                break;
+            }
+            while (i < limit && dos::peekb(segment, i) != 0) ++i;
+            ++i;  // past the entry's zero byte
+        }
+        measured = true;
+    }
+    return index < block_end ? dos::peekb(segment, index) : 0;
+}

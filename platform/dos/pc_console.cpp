@@ -1,0 +1,116 @@
+// The PC console of the menu: BIOS data, text video memory, int 10h, int 16h and int 33h.
+#include "platform/pc_console.h"
+
+#include "platform/dos/machine.h"
+
+using dos::Regs;
+using dos::intr;
+using dos::regs;
+
+uint8_t peek_byte(uint16_t segment, uint16_t offset) { return dos::peekb(segment, offset); }
+
+uint16_t peek_word(uint16_t segment, uint16_t offset) { return dos::peekw(segment, offset); }
+
+void video_store(uint16_t segment, uint16_t index, uint16_t cell) {
+    dos::pokew(segment, static_cast<uint16_t>(index * 2), cell);
+}
+
+void video_copy(uint16_t segment, const uint16_t* cells, uint16_t count) {
+    dos::far_write_words(segment, 0, cells, count);
+}
+
+VideoMode video_get_mode() {
+    Regs r = regs(0x0F00);
+    intr<0x10>(r);
+    return {dos::high(r.ax), dos::low(r.ax), dos::high(r.bx)};
+}
+
+bool video_ega_present() {
+    Regs r = regs(0x1200);
+    r.bx = 0x0010;
+    intr<0x10>(r);
+    return dos::low(r.bx) != 0x10;
+}
+
+void video_clear_window(uint8_t attribute, uint8_t last_row, uint8_t last_column) {
+    Regs r = regs(0x0600);
+    r.bx = static_cast<uint16_t>(attribute << 8);
+    r.cx = 0;
+    r.dx = static_cast<uint16_t>(last_row << 8 | last_column);
+    intr<0x10>(r);
+}
+
+void video_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
+    Regs r = regs(0x0200);
+    r.bx = static_cast<uint16_t>(page << 8);
+    r.dx = static_cast<uint16_t>(row << 8 | column);
+    intr<0x10>(r);
+}
+
+uint16_t video_get_cursor_shape(uint8_t page) {
+    Regs r = regs(0x0300);
+    r.bx = static_cast<uint16_t>(page << 8);
+    intr<0x10>(r);
+    return r.cx;
+}
+
+void video_set_cursor_shape(uint16_t shape, uint8_t mode) {
+    Regs r = regs(static_cast<uint16_t>(0x0100 | mode));
+    r.cx = shape;
+    intr<0x10>(r);
+}
+
+void video_teletype(uint8_t character) {
+    Regs r = regs(static_cast<uint16_t>(0x0E00 | character));
+    r.bx = 0;  // page 0
+    intr<0x10>(r);
+}
+
+bool keyboard_key_waiting(bool enhanced) {
+    Regs r = regs(enhanced ? 0x1100 : 0x0100);
+    intr<0x16>(r);
+    return !r.zero;
+}
+
+uint16_t keyboard_read_key(bool enhanced) {
+    Regs r = regs(enhanced ? 0x1000 : 0x0000);
+    intr<0x16>(r);
+    return r.ax;
+}
+
+uint16_t mouse_reset(uint16_t* buttons) {
+    Regs r = regs(0x0000);
+    intr<0x33>(r);
+    *buttons = r.bx;
+    return r.ax;
+}
+
+uint16_t mouse_state_size() {
+    Regs r = regs(0x0015);
+    intr<0x33>(r);
+    return r.bx;
+}
+
+void mouse_show_pointer() {
+    Regs r = regs(0x0001);
+    intr<0x33>(r);
+}
+
+void mouse_hide_pointer() {
+    Regs r = regs(0x0002);
+    intr<0x33>(r);
+}
+
+void mouse_get_position(uint16_t* x, uint16_t* y) {
+    Regs r = regs(0x0003);
+    intr<0x33>(r);
+    *x = r.cx;
+    *y = r.dx;
+}
+
+uint16_t mouse_button_presses(uint16_t button) {
+    Regs r = regs(0x0005);
+    r.bx = button;
+    intr<0x33>(r);
+    return r.bx;
+}
