@@ -1,0 +1,163 @@
+// The PC console services on the terminal: BIOS data, video memory, int 10h, int 16h and int 33h.
+#include "platform/pc_console.h"
+
+#include <curses.h>
+
+#include "platform/terminal/host_platform.h"
+#include "platform/terminal/terminal_screen.h"
+
+namespace {
+
+// The mouse driver's interrupt vector, when the terminal has a mouse: any
+// non-zero address whose byte is not a bare interrupt return (CFh).
+const uint16_t MouseVectorSegment = 0xC800;
+const uint16_t MouseVectorOffset = 0x0010;
+const uint8_t MouseVectorByte = 0xEA;  // a far jump, as a resident driver's entry might hold
+
+bool is_video(uint16_t segment) { return segment == VideoSegmentColour || segment == VideoSegmentMono; }
+
+}  // namespace
+
+// The host's answers to the mouse vector test; dos_services_host.cpp reports the
+// vector itself.
+bool host_mouse_vector(uint16_t* segment, uint16_t* offset) {
+    if (!terminal.HasMouse) {
+        *segment = *offset = 0;
+        return false;
+    }
+    *segment = MouseVectorSegment;
+    *offset = MouseVectorOffset;
+    return true;
+}
+
+uint8_t peek_byte(uint16_t segment, uint16_t offset) {
+    if (segment == 0x0040) {
+        switch (offset) {
+        case BiosVideoColumns: return 80;
+        case BiosVideoColumns + 1: return 0;
+        case BiosCrtcPort: return 0xD4;
+        case BiosCrtcPort + 1: return 0x03;
+        case BiosRowsMinusOne: return 24;
+        case BiosKeyboardFlags3: return 0x10;  // enhanced keyboard
+        default: return 0;
+        }
+    }
+    if (terminal.HasMouse && segment == MouseVectorSegment && offset == MouseVectorOffset)
+        return MouseVectorByte;
+    if (is_video(segment) && offset < 4000) {
+        uint16_t cell = terminal.Cells[offset / 2];
+        return static_cast<uint8_t>((offset & 1) ? cell >> 8 : cell & 0xFF);
+    }
+    return 0;
+}
+
+uint16_t peek_word(uint16_t segment, uint16_t offset) {
+    return static_cast<uint16_t>(peek_byte(segment, offset) |
+                                 (peek_byte(segment, static_cast<uint16_t>(offset + 1)) << 8));
+}
+
+void video_store(uint16_t segment, uint16_t index, uint16_t cell) {
+    if (is_video(segment) && index < 2000) terminal.Cells[index] = cell;
+}
+
+void video_copy(uint16_t segment, const uint16_t* cells, uint16_t count) {
+    if (!is_video(segment)) return;
+    for (uint16_t i = 0; i < count && i < 2000; ++i) terminal.Cells[i] = cells[i];
+}
+
+VideoMode video_get_mode() { return VideoMode{80, 3, 0}; }
+
+bool video_ega_present() { return true; }
+
+void video_clear_window(uint8_t attribute, uint8_t last_row, uint8_t last_column) {
+    for (int row = 0; row <= last_row && row < 25; ++row)
+        for (int column = 0; column <= last_column && column < 80; ++column)
+            terminal.Cells[row * 80 + column] = static_cast<uint16_t>(0x20 | (attribute << 8));
+}
+
+void video_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
+    if (page != 0) return;
+    terminal.CursorRow = row < 25 ? row : 24;
+    terminal.CursorColumn = column < 80 ? column : 79;
+}
+
+uint16_t video_get_cursor_shape(uint8_t) { return terminal.CursorShape; }
+
+void video_set_cursor_shape(uint16_t shape, uint8_t) { terminal.CursorShape = shape; }
+
+void video_teletype(uint8_t character) {
+    if (character == 0x07) {
+        terminal_update();
+        beep();
+        return;
+    }
+    // Other characters: written at the cursor, which moves on (no scrolling).
+    int index = terminal.CursorRow * 80 + terminal.CursorColumn;
+    if (character == 0x0D) {
+        terminal.CursorColumn = 0;
+    } else if (character == 0x0A) {
+        if (terminal.CursorRow < 24) ++terminal.CursorRow;
+    } else if (character == 0x08) {
+        if (terminal.CursorColumn > 0) --terminal.CursorColumn;
+    } else {
+        terminal.Cells[index] = static_cast<uint16_t>((terminal.Cells[index] & 0xFF00) | character);
+        if (index < 1999) {
+            ++index;
+            terminal.CursorRow = static_cast<uint8_t>(index / 80);
+            terminal.CursorColumn = static_cast<uint8_t>(index % 80);
+        }
+    }
+}
+
+bool keyboard_key_waiting(bool) {
+    terminal_poll_input();
+    return terminal.KeyCount > 0;
+}
+
+uint16_t keyboard_read_key(bool) {
+    if (terminal.KeyCount == 0) terminal_poll_input();
+    if (terminal.KeyCount == 0) return 0;
+    QueuedKey key = terminal.Keys[0];
+    for (int i = 1; i < terminal.KeyCount; ++i) terminal.Keys[i - 1] = terminal.Keys[i];
+    --terminal.KeyCount;
+    return static_cast<uint16_t>(key.Character | (key.Scan << 8));
+}
+
+uint16_t mouse_reset(uint16_t* buttons) {
+    terminal.LeftPresses = terminal.RightPresses = 0;
+    terminal.PointerLevel = -1;
+    if (!terminal.HasMouse) {
+        *buttons = 0;
+        return 0;
+    }
+    *buttons = 2;
+    return 0xFFFF;
+}
+
+uint16_t mouse_state_size() { return terminal.HasMouse ? 64 : 0; }
+
+// The terminal draws its own pointer; the driver's show/hide counter is all
+// there is to keep.
+void mouse_show_pointer() {
+    if (terminal.PointerLevel < 0) ++terminal.PointerLevel;
+}
+
+void mouse_hide_pointer() {
+    if (terminal.PointerLevel > -32767) --terminal.PointerLevel;
+}
+
+void mouse_get_position(uint16_t* x, uint16_t* y) {
+    int column = terminal.MouseColumn > 0 ? terminal.MouseColumn : 1;
+    int row = terminal.MouseRow > 0 ? terminal.MouseRow : 1;
+    *x = static_cast<uint16_t>((column - 1) * 8);
+    *y = static_cast<uint16_t>((row - 1) * 8);
+}
+
+uint16_t mouse_button_presses(uint16_t button) {
+    terminal_poll_input();
+    uint16_t* counter = button == 0 ? &terminal.LeftPresses : button == 1 ? &terminal.RightPresses : nullptr;
+    if (counter == nullptr) return 0;
+    uint16_t presses = *counter;
+    *counter = 0;
+    return presses;
+}
