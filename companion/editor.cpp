@@ -140,7 +140,7 @@ bool edit_entry(MenuEntry& entry) {
         put_text(PanelTop + f, 1, FieldLabels[f], Ink::Plain);
         put_bytes(PanelTop + f, FieldColumn, field_of(entry, f), EntryFieldBytes, Ink::Field);
     }
-    hint("Enter/Tab: next field   Up: previous   Enter on Command: save   Esc: leave unsaved");
+    hint("Enter/Tab: next field  Up: back  Enter on Command: save  Esc: leave unsaved");
     int f = 0;
     for (;;) {
         FieldExit exit = edit_field(PanelTop + f, field_of(entry, f), f == 2);

@@ -1,4 +1,5 @@
 // TALVERN: the menu's companion program (screen saver, messages, page editor).
+#include <locale.h>
 #include <stdio.h>
 
 #include <string>
@@ -20,6 +21,7 @@ const char Usage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+    setlocale(LC_ALL, "");
     std::vector<std::string> args(argv + 1, argv + argc);
     Invocation call = parse_invocation(args);
     if (call.job == Job::Help) {
