@@ -1,21 +1,35 @@
-// Program start of a .COM: own stack, zeroed .bss, memory block cut to size, constructors, exit.
+// Program start of a .COM: memory check, own stack, zeroed .bss, constructors, dos_main, exit.
 #include <stdint.h>
 
 extern "C" {
 int dos_main();
-// Set by _start: 1 when function 4Ah cut the memory block to __paras paragraphs.
-uint8_t crt_resize_ok;
 }
 
-// DOS enters with CS = DS = ES = SS = PSP and IP = 100h. The stack is moved to
-// the end of the image so that the block can be cut right behind it; then the
-// block is cut to __paras paragraphs, which leaves all other memory to the
-// programs that this one starts. .bss is zeroed first: DOS does not clear
-// memory, and nothing stored before that would survive.
+// DOS enters with CS = DS = ES = SS = PSP and IP = 100h, and with the program
+// in a block that runs to the segment at PSP:2. When that block is smaller than
+// the program with its .bss and stack, it ends at once with errorlevel 1 and a
+// message. Otherwise the stack moves to the end of the image (so that the block
+// can later be cut right behind it, see release_unused_memory) and .bss is
+// zeroed: DOS does not clear memory, and nothing stored before that survives.
 extern "C" __attribute__((naked, section(".startup"))) void _start() {
     asm volatile(
-        "cli\n\t"
         "movw %cs, %ax\n\t"
+        "movw 2, %dx\n\t"
+        "subw %ax, %dx\n\t"
+        "cmpw $__paras, %dx\n\t"
+        "jae 1f\n\t"
+        "movw $0x4000, %ax\n\t"
+        "movw $2, %bx\n\t"
+        "movw $crt_no_memory_end - crt_no_memory, %cx\n\t"
+        "movw $crt_no_memory, %dx\n\t"
+        "int $0x21\n\t"
+        "movw $0x4C01, %ax\n\t"
+        "int $0x21\n"
+        "crt_no_memory:\n\t"
+        ".ascii \"kesta: not enough memory\\r\\n\"\n"
+        "crt_no_memory_end:\n"
+        "1:\n\t"
+        "cli\n\t"
         "movw %ax, %ss\n\t"
         "movl $__stack_top, %esp\n\t"
         "sti\n\t"
@@ -26,12 +40,6 @@ extern "C" __attribute__((naked, section(".startup"))) void _start() {
         "subl %edi, %ecx\n\t"
         "xorl %eax, %eax\n\t"
         "rep stosb %al, %es:(%edi)\n\t"
-        "movw $__paras, %bx\n\t"
-        "movb $0x4A, %ah\n\t"
-        "int $0x21\n\t"
-        "jc 1f\n\t"
-        "movb $1, crt_resize_ok\n"
-        "1:\n\t"
         "movl $__init_array_start, %ebx\n"
         "2:\n\t"
         "cmpl $__init_array_end, %ebx\n\t"

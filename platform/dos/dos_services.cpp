@@ -125,6 +125,14 @@ DosDate current_date() {
     return {r.cx, dos::high(r.dx), dos::low(r.dx)};
 }
 
+extern "C" char __paras[];  // from com.ld: paragraphs of code, data, .bss and stack
+
+// _start made sure the block holds at least that much, so the cut cannot fail.
+void release_unused_memory() {
+    uint32_t ax, bx = reinterpret_cast<uintptr_t>(__paras);
+    asm volatile("movb $0x4A, %%ah\n\tint $0x21" : "=a"(ax), "+b"(bx) : : "memory", "cc");
+}
+
 // A block from function 48h is a segment of its own, but the core addresses
 // memory with near pointers. The block is kept only when all of it lies inside
 // this program's 64 KB segment; with first-fit allocation it follows the cut

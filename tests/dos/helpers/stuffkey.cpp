@@ -1,0 +1,158 @@
+// STUFFKEY.COM: puts keys into the BIOS keyboard buffer for the next program to read.
+//
+//   STUFFKEY [/B] key ... [@file]
+//
+// Keys: "text" (each character with its US scan code), a single character,
+// ENTER ESC TAB BKSP SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL,
+// F1..F12, ALT-x, or #hhhh (a raw key word, scan code in the high byte).
+// @file reads more keys, in the same syntax, from a file. /B first moves the
+// buffer to 0040:0200..0040:0400 (255 keys) -- room that DOSBox leaves unused.
+// Errorlevel: the number of keys that did not fit.
+#include "platform/dos/machine.h"
+#include "tests/dos/helpers/helper_io.h"
+
+namespace {
+
+enum : uint16_t { Bda = 0x40, Head = 0x1A, Tail = 0x1C, Start = 0x80, End = 0x82 };
+
+uint16_t stuffed, lost;
+uint8_t file_text[4096];
+
+// Scan codes of the printable ASCII characters from blank (20h) on, US layout.
+const uint8_t ascii_scan[96] = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29, 0x0E,
+};
+
+struct Named {
+    const char* Name;
+    uint16_t Key;
+};
+const Named named_keys[] = {
+    {"ENTER", 0x1C0D}, {"ESC", 0x011B},  {"TAB", 0x0F09},  {"BKSP", 0x0E08}, {"SPACE", 0x3920},
+    {"UP", 0x4800},    {"DOWN", 0x5000}, {"LEFT", 0x4B00}, {"RIGHT", 0x4D00}, {"HOME", 0x4700},
+    {"END", 0x4F00},   {"PGUP", 0x4900}, {"PGDN", 0x5100}, {"INS", 0x5200},  {"DEL", 0x5300},
+    {"F1", 0x3B00},    {"F2", 0x3C00},   {"F3", 0x3D00},   {"F4", 0x3E00},   {"F5", 0x3F00},
+    {"F6", 0x4000},    {"F7", 0x4100},   {"F8", 0x4200},   {"F9", 0x4300},   {"F10", 0x4400},
+    {"F11", 0x8500},   {"F12", 0x8600},
+};
+
+void stuff(uint16_t key) {
+    dos::disable_interrupts();
+    uint16_t tail = dos::peekw(Bda, Tail);
+    uint16_t next = static_cast<uint16_t>(tail + 2);
+    if (next >= dos::peekw(Bda, End)) next = dos::peekw(Bda, Start);
+    if (next == dos::peekw(Bda, Head)) {
+        ++lost;
+    } else {
+        dos::pokew(Bda, tail, key);
+        dos::pokew(Bda, Tail, next);
+        ++stuffed;
+    }
+    dos::enable_interrupts();
+}
+
+uint16_t char_key(uint8_t c) {
+    uint8_t scan = (c >= 0x20 && c < 0x80) ? ascii_scan[c - 0x20] : 0;
+    return static_cast<uint16_t>(scan << 8 | c);
+}
+
+uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+
+bool same_word(const uint8_t* word, uint16_t length, const char* name) {
+    uint16_t i = 0;
+    for (; i < length && name[i] != 0; ++i) {
+        if (upper(word[i]) != static_cast<uint8_t>(name[i])) return false;
+    }
+    return i == length && name[i] == 0;
+}
+
+int hex_digit(uint8_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = upper(c);
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void stuff_keys(const uint8_t* text, uint16_t length, int depth);
+
+// One token without blanks: a named key, ALT-x, #hhhh, @file or one character.
+void stuff_word(const uint8_t* word, uint16_t length, int depth) {
+    if (word[0] == '@' && length > 1 && depth == 0) {
+        char name[80];
+        uint16_t n = 0;
+        for (uint16_t i = 1; i < length && n < 79; ++i) name[n++] = static_cast<char>(word[i]);
+        name[n] = 0;
+        int16_t handle = helper::open_read(name);
+        if (handle < 0) return;
+        uint16_t got = helper::read(handle, file_text, sizeof file_text);
+        helper::close(handle);
+        stuff_keys(file_text, got, depth + 1);
+        return;
+    }
+    if (word[0] == '#' && length == 5) {
+        uint16_t key = 0;
+        for (uint16_t i = 1; i < 5; ++i) key = static_cast<uint16_t>(key << 4 | hex_digit(word[i]));
+        stuff(key);
+        return;
+    }
+    if (length == 5 && same_word(word, 4, "ALT-")) {
+        stuff(static_cast<uint16_t>(char_key(static_cast<uint8_t>(word[4] | 0x20)) & 0xFF00));
+        return;
+    }
+    for (const Named& key : named_keys) {
+        if (same_word(word, length, key.Name)) {
+            stuff(key.Key);
+            return;
+        }
+    }
+    if (length == 1) stuff(char_key(word[0]));
+}
+
+void stuff_keys(const uint8_t* text, uint16_t length, int depth) {
+    uint16_t i = 0;
+    while (i < length) {
+        uint8_t c = text[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+        } else if (c == '"' || c == '\'') {
+            ++i;
+            while (i < length && text[i] != c) stuff(char_key(text[i++]));
+            ++i;
+        } else {
+            uint16_t start = i;
+            while (i < length && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' &&
+                   text[i] != '\n') {
+                ++i;
+            }
+            if (same_word(text + start, i - start, "/B")) {
+                dos::disable_interrupts();
+                dos::pokew(Bda, Start, 0x200);
+                dos::pokew(Bda, End, 0x400);
+                dos::pokew(Bda, Head, 0x200);
+                dos::pokew(Bda, Tail, 0x200);
+                dos::enable_interrupts();
+            } else {
+                stuff_word(text + start, i - start, depth);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int dos_main() {
+    stuff_keys(__psp.Tail, __psp.TailLength, 0);
+    helper::Line line = {};
+    helper::add(line, "STUFFKEY: ");
+    helper::add_number(line, stuffed);
+    helper::add(line, " keys stuffed, ");
+    helper::add_number(line, lost);
+    helper::add(line, " did not fit\r\n");
+    helper::write(1, line.Bytes, line.Length);
+    return lost;
+}
