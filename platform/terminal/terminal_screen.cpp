@@ -234,25 +234,16 @@ void terminal_open() {
     setlocale(LC_ALL, "");
     terminal.Utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     if (tcgetattr(STDIN_FILENO, &saved_modes) == 0) modes_saved = true;
-    curses_screen = newterm(nullptr, stdout, stdin);
-    if (curses_screen == nullptr) {
+    // Only the terminal's description for now: the screen itself comes up at the
+    // first update, so a program that ends before drawing leaves no trace.
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
         const char* name = getenv("TERM");
         fprintf(stderr, "kesta: terminal type \"%s\" is not known to terminfo\n", name ? name : "");
         exit(1);
     }
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     install_handlers();
-    raw();
-    noecho();
-    nonl();
-    typeahead(-1);  // curses never reads the keyboard; input is ours
-    intrflush(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
-    def_prog_mode();
-    if (has_colors()) {
-        start_color();
-        colours.Colours = COLORS >= 16 ? 16 : (COLORS >= 8 ? 8 : 0);
-    }
     colours.HasBlink = capability("blink") != nullptr;
     colours.HasBold = capability("bold") != nullptr;
     colours.HasUnderline = capability("smul") != nullptr;
@@ -265,13 +256,34 @@ void terminal_open() {
     build_restore_text();
 }
 
-void terminal_update() {
-    if (curses_screen == nullptr) return;
-    if (!terminal.Started) {
-        terminal.Started = true;
-        terminal.RedrawAll = true;
-        if (terminal.HasMouse) write_all(MouseOn, sizeof MouseOn - 1);
+namespace {
+
+// The menu's screen on the terminal: curses, raw mode, colours and mouse reporting.
+bool start_screen() {
+    curses_screen = newterm(nullptr, stdout, stdin);
+    if (curses_screen == nullptr) return false;
+    raw();
+    noecho();
+    nonl();
+    typeahead(-1);  // curses never reads the keyboard; input is ours
+    intrflush(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    def_prog_mode();
+    if (has_colors()) {
+        start_color();
+        colours.Colours = COLORS >= 16 ? 16 : (COLORS >= 8 ? 8 : 0);
     }
+    build_restore_text();
+    terminal.Started = true;
+    terminal.RedrawAll = true;
+    if (terminal.HasMouse) write_all(MouseOn, sizeof MouseOn - 1);
+    return true;
+}
+
+}  // namespace
+
+void terminal_update() {
+    if (!terminal.Started && !start_screen()) return;
     if (resize_pending) apply_resize();
     if (terminal.RedrawAll) {
         clearok(curscr, TRUE);
@@ -293,7 +305,7 @@ void terminal_update() {
 }
 
 void terminal_poll_input() {
-    if (curses_screen == nullptr) return;
+    if (!terminal.Started) terminal_update();
     for (;;) {
         int space = InputBufferSize - terminal.InputCount;
         if (space <= 0) break;
@@ -334,17 +346,17 @@ void terminal_wait_for_tick() {
 }
 
 void terminal_before_child() {
-    if (curses_screen == nullptr) return;
     terminal_update();
+    if (!terminal.Started) return;
     if (terminal.HasMouse) write_all(MouseOff, sizeof MouseOff - 1);
     emit("sgr0");
     reset_shell_mode();
 }
 
 void terminal_after_child() {
-    if (curses_screen == nullptr) return;
+    if (!terminal.Started) return;
     reset_prog_mode();
-    emit("smcup");  // a child may have left the shared curses_screen buffer
+    emit("smcup");  // a child may have left the shared screen buffer
     if (terminal.HasMouse) write_all(MouseOn, sizeof MouseOn - 1);
     // curses' idea of the cursor's visibility is stale too: force it next update.
     curs_set(1);
@@ -353,17 +365,13 @@ void terminal_after_child() {
 }
 
 void terminal_close() {
-    if (curses_screen == nullptr) return;
     if (terminal.Started) {
         terminal_update();
         curs_set(1);
         endwin();
         if (terminal.HasMouse) write_all(MouseOff, sizeof MouseOff - 1);
-    } else {
-        // Nothing was ever drawn: only the modes need to go back.
-        reset_shell_mode();
+        terminal.Started = false;
     }
+    // Nothing else was changed before the screen came up.
     if (modes_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
-    curses_screen = nullptr;
-    terminal.Started = false;
 }

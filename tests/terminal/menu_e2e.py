@@ -1,0 +1,413 @@
+#!/usr/bin/env python3
+"""The menu in a real terminal: kesta runs in a private tmux server and the
+test reads the screen back, cells and colours, polling until what it expects
+appears (or a timeout says it never did).
+
+Usage: menu_e2e.py KESTA CASE
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 10.0
+
+
+# ----- the home folder ------------------------------------------------------
+
+def pack_plane(data):
+    """Run-length code of one plane of Screen.VX (FFh escapes; FFh n repeats)."""
+    out, previous, count = [], None, 0
+
+    def literal(b):
+        out.extend([0xFF, 0x00] if b == 0xFF else [b])
+
+    def flush():
+        nonlocal count
+        if count in (1, 2):
+            for _ in range(count):
+                literal(previous)
+        elif count >= 3:
+            out.extend([0xFF, count])
+        count = 0
+
+    for b in data:
+        if previous is not None and b == previous:
+            count += 1
+            if count == 255:
+                out.extend([0xFF, 0xFF])
+                count = 0
+        else:
+            flush()
+            literal(b)
+            previous = b
+    flush()
+    return out
+
+
+def screen_file():
+    chars, attrs = [0x20] * 2000, [0x07] * 2000
+    for c in range(80):
+        chars[c], attrs[c] = 0xCD, 0x1F          # double line, white on blue
+    chars[0], chars[79] = 0xC9, 0xBB
+    for i, b in enumerate(b"\x1b[2J\x07\x01"):   # bytes that a terminal would obey
+        chars[80 + i], attrs[80 + i] = b, 0x4E   # yellow on red
+    data = bytes(pack_plane(chars) + pack_plane(attrs))
+    assert len(data) <= 548
+    return data.ljust(600, b"\0")
+
+
+def entry(title, directory, command):
+    return title.ljust(30) + directory.ljust(30) + command.ljust(30)
+
+
+RECORDER = """#!/bin/sh
+{ echo "cwd=$(pwd -P)"; echo "argc=$#"; for a in "$@"; do echo "arg=[$a]"; done
+  echo "stty=$(stty -a | tr '\\n' ' ')"; echo "end"; } >> "$KESTA_TEST_LOG"
+"""
+
+WRAPPER = """#!/bin/sh
+echo BEFORE-KESTA
+stty -g > "$W/stty-before"
+"$KESTA" "$@" 2> "$W/stderr"
+echo $? > "$W/rc.tmp"
+stty -g > "$W/stty-after"
+mv "$W/rc.tmp" "$W/rc"
+exec sleep 600
+"""
+
+
+def make_home(base):
+    """base is drive D:. The home is D:\\Home with pages 1 and 2."""
+    home = os.path.join(base, "Home")
+    os.makedirs(os.path.join(home, "Games", "Play"))
+    with open(os.path.join(home, "Screen.VX"), "wb") as f:
+        f.write(screen_file())
+    page1 = (entry(b"Alpha game", b"d:\\home\\GAMES\\play", b"PLAY")
+             + entry(b"Beta \x1b[2J\x07", b"d:\\nowhere", b"X"))
+    page2 = entry(b"Page two first", b"D:\\Home", b"TWO")
+    for name, data in (("1", page1), ("2", page2)):
+        with open(os.path.join(home, name), "wb") as f:
+            f.write(data.ljust(1530, b"\0"))
+    return home
+
+
+# ----- the terminal ---------------------------------------------------------
+
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+class Cell:
+    __slots__ = ("ch", "fg", "bg", "bold")
+
+    def __init__(self, ch, fg, bg, bold):
+        self.ch, self.fg, self.bg, self.bold = ch, fg, bg, bold
+
+
+def parse_capture(text):
+    """Rows of Cells from `capture-pane -e`; colours are ANSI indexes 0..15
+    (None: the terminal's default)."""
+    fg = bg = None
+    bold = False
+    rows = []
+    for line in text.split("\n"):
+        row, at = [], 0
+        while at < len(line):
+            m = SGR.match(line, at)
+            if m:
+                codes = [int(p) if p else 0 for p in m.group(1).split(";")]
+                i = 0
+                while i < len(codes):
+                    c = codes[i]
+                    if c == 0:
+                        fg = bg = None
+                        bold = False
+                    elif c == 1:
+                        bold = True
+                    elif c == 22:
+                        bold = False
+                    elif 30 <= c <= 37:
+                        fg = c - 30
+                    elif 90 <= c <= 97:
+                        fg = c - 90 + 8
+                    elif c == 39:
+                        fg = None
+                    elif 40 <= c <= 47:
+                        bg = c - 40
+                    elif 100 <= c <= 107:
+                        bg = c - 100 + 8
+                    elif c == 49:
+                        bg = None
+                    elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
+                        if c == 38:
+                            fg = codes[i + 2]
+                        else:
+                            bg = codes[i + 2]
+                        i += 2
+                    i += 1
+                at = m.end()
+                continue
+            row.append(Cell(line[at], fg, bg, bold))
+            at += 1
+        rows.append(row)
+    return rows
+
+
+class Session:
+    def __init__(self, kesta, case, args=(), remove_screen=False):
+        self.work = tempfile.mkdtemp(prefix="kesta-e2e-")
+        self.base = os.path.join(self.work, "d")
+        self.home = make_home(self.base)
+        if remove_screen:
+            os.unlink(os.path.join(self.home, "Screen.VX"))
+        self.log = os.path.join(self.work, "log")
+        recorder = os.path.join(self.work, "recorder")
+        wrapper = os.path.join(self.work, "wrapper")
+        for path, text in ((recorder, RECORDER), (wrapper, WRAPPER)):
+            with open(path, "w") as f:
+                f.write(text)
+            os.chmod(path, 0o755)
+        self.socket = "kesta-e2e-%d-%s" % (os.getpid(), case)
+        env = {
+            "PATH": "/usr/bin:/bin", "HOME": self.work, "LC_ALL": "C.UTF-8",
+            "TERM": "tmux-256color", "COMSPEC": recorder, "KESTA_DRIVES": "D=" + self.base,
+            "KESTA_TEST_LOG": self.log, "KESTA": kesta, "W": self.work,
+        }
+        command = ["env", "-i"] + ["%s=%s" % kv for kv in env.items()] + [wrapper] + list(args)
+        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", self.home,
+                  " ".join("'%s'" % c for c in command))
+
+    def tmux(self, *args):
+        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args),
+                                capture_output=True, text=True, timeout=10,
+                                env=dict(os.environ, LC_ALL="C.UTF-8"))
+        return result.stdout
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=10)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def screen(self):
+        return parse_capture(self.tmux("capture-pane", "-p", "-e"))
+
+    def text(self, row, column, length):
+        """The characters at 1-based row and column."""
+        cells = self.screen()
+        line = cells[row - 1] if row - 1 < len(cells) else []
+        return "".join(c.ch for c in line[column - 1:column - 1 + length]).ljust(length)
+
+    def cell(self, row, column):
+        cells = self.screen()
+        return cells[row - 1][column - 1]
+
+    def flag(self, name):
+        return self.tmux("display-message", "-p", "#{%s}" % name).strip()
+
+    def keys(self, *keys):
+        self.tmux("send-keys", *keys)
+
+    def raw(self, data):
+        self.tmux("send-keys", "-H", *["%02x" % b for b in data])
+
+    def click(self, row, column, button=0):
+        self.raw(b"\x1b[<%d;%d;%dM" % (button, column, row))
+        self.raw(b"\x1b[<%d;%d;%dm" % (button, column, row))
+
+    def wait_for(self, what, check):
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            try:
+                if check():
+                    return
+            except (IndexError, OSError):
+                pass
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for " + what + "\n" + self.tmux("capture-pane", "-p"))
+            time.sleep(0.05)
+
+    def wait_text(self, row, column, text):
+        self.wait_for("%r at %d,%d" % (text, row, column),
+                      lambda: self.text(row, column, len(text)) == text)
+
+    def records(self):
+        """Runs of the recording interpreter, each a list of its lines."""
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            chunks = f.read().split("end\n")
+        return [c.splitlines() for c in chunks if c.strip()]
+
+    def exit_status(self):
+        path = os.path.join(self.work, "rc")
+        self.wait_for("the menu to end", lambda: os.path.exists(path))
+        with open(path) as f:
+            return int(f.read())
+
+    def file(self, name):
+        with open(os.path.join(self.work, name)) as f:
+            return f.read()
+
+    def menu_pid(self):
+        pane = self.flag("pane_pid")
+        with open("/proc/%s/task/%s/children" % (pane, pane)) as f:
+            return int(f.read().split()[0])
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def check_equal(actual, expected, what):
+    if actual != expected:
+        raise AssertionError("%s: expected %r, got %r" % (what, expected, actual))
+
+
+def check_terminal_given_back(s):
+    check_equal(s.file("stty-after"), s.file("stty-before"), "terminal modes after the menu")
+    check_equal(s.flag("alternate_on"), "0", "alternate screen")
+    check_equal(s.flag("mouse_standard_flag"), "0", "mouse reporting")
+    check_equal(s.flag("mouse_sgr_flag"), "0", "SGR mouse reporting")
+    check_equal(s.flag("cursor_flag"), "1", "cursor visible")
+    check("BEFORE-KESTA" in s.tmux("capture-pane", "-p"), "the user's own screen is back")
+
+
+# ----- the cases ------------------------------------------------------------
+
+def case_screen(s):
+    s.wait_text(25, 70, "PAGE 1")
+    corner, border = s.cell(1, 1), s.cell(1, 40)
+    check_equal((corner.ch, border.ch), ("\u2554", "\u2550"), "double-line border glyphs")
+    check_equal((border.fg, border.bg), (15, 4), "white on blue")
+    # ESC [ 2 J, bell and 01h are glyphs on the screen, not commands to the terminal.
+    check_equal(s.text(2, 1, 6), "\u2190[2J\u2022\u263a", "control bytes of Screen.VX")
+    check_equal((s.cell(2, 1).fg, s.cell(2, 1).bg), (11, 1), "yellow on red")
+    check_equal(s.text(4, 9, 10), "Alpha game", "title of entry 1")
+    check_equal(s.cell(4, 9).fg, 11, "titles in yellow")
+    check_equal(s.text(6, 9, 10), "Beta \u2190[2J\u2022", "control bytes of a title")
+    check_equal(s.text(25, 1, 7), "D:\\Home", "status line")
+    check_equal(s.cell(25, 1).fg, 14, "status line in light cyan")
+    check_equal(s.cell(25, 70).fg, 13, "page label in light magenta")
+    clock = s.text(23, 43, 11)
+    check(re.match(r"\d{1,2}:\d\d:\d\d [AP]M", clock), "clock shows a time: %r" % clock)
+    check_equal((s.cell(23, 43).fg, s.cell(23, 43).bg), (7, 0), "clock in explicit light grey on black")
+    check_equal(s.text(23, 62, 10), time.strftime("%m-%d-%Y"), "date")
+    check_equal(s.flag("cursor_flag"), "0", "cursor hidden while the menu shows")
+    s.wait_for("the clock to tick", lambda: s.text(23, 43, 11) != clock)
+
+
+def case_paging(s):
+    s.wait_text(4, 9, "Alpha game")
+    s.keys("Right")
+    s.wait_text(4, 9, "Page two first")
+    s.wait_text(25, 70, "PAGE 2")
+    check_equal(s.text(1, 1, 1), "\u2554", "paging keeps the background")
+    s.keys("Left")
+    s.wait_text(4, 9, "Alpha game")
+    s.wait_text(25, 70, "PAGE 1")
+
+
+def case_launch(s):
+    s.wait_text(4, 9, "Alpha game")
+    s.keys("a")
+    s.wait_for("entry 1 to run", lambda: len(s.records()) == 1)
+    run = s.records()[0]
+    check_equal(run[0], "cwd=" + os.path.realpath(os.path.join(s.home, "Games", "Play")), "child's folder")
+    check_equal(run[1:4], ["argc=2", "arg=[/C]", "arg=[PLAY%s]" % (" " * 26)], "interpreter arguments")
+    stty = run[4]
+    check(" icanon" in stty and " echo " in stty, "the child has a terminal in its normal mode: " + stty)
+    s.wait_text(4, 9, "Alpha game")
+    s.wait_text(25, 1, "D:\\Home")
+    # Entry 2's folder does not exist: nothing runs. The shell does, from home.
+    s.keys("b")
+    s.keys("s")
+    s.wait_for("the shell to run", lambda: len(s.records()) == 2)
+    shell = s.records()[1]
+    check_equal(shell[:2], ["cwd=" + os.path.realpath(s.home), "argc=0"], "shell run")
+    s.wait_text(4, 9, "Alpha game")
+
+
+def case_mouse(s):
+    s.wait_text(4, 9, "Alpha game")
+    s.raw(b"\x1b[<64;20;4M")          # the wheel over entry 1: no press
+    s.raw(b"\x1b[<1;20;4M")           # the middle button: no press
+    s.click(21, 70, button=2)         # right button on the page button: next page
+    s.wait_text(25, 70, "PAGE 2")
+    s.click(4, 20)                    # left button on entry 1's line
+    s.wait_for("the clicked entry to run", lambda: len(s.records()) == 1)
+    run = s.records()[0]
+    check_equal(run[2:4], ["arg=[/C]", "arg=[TWO%s]" % (" " * 27)], "clicked entry of page 2")
+    s.wait_text(4, 9, "Page two first")
+    check_equal(len(s.records()), 1, "wheel and middle button launched nothing")
+
+
+def case_mono(s):
+    s.wait_text(25, 70, "PAGE 1")
+    title, border, status = s.cell(4, 9), s.cell(1, 40), s.cell(25, 1)
+    check_equal(title.fg, 15, "titles in white under /mo")
+    check_equal((border.fg, border.bg), (7, 0), "background in light grey on black under /mo")
+    check_equal(status.fg, 7, "status line in light grey under /mo")
+
+
+def case_exit(s):
+    s.wait_text(25, 70, "PAGE 1")
+    s.keys("x")
+    check_equal(s.exit_status(), 0, "exit status of x")
+    check_terminal_given_back(s)
+
+
+def case_missing_screen(s):
+    check_equal(s.exit_status(), 1, "exit status without Screen.VX")
+    message = s.file("stderr")
+    check(message.startswith("kesta: Screen.VX:") and message.count("\n") == 1,
+          "one line naming the file: %r" % message)
+    check_terminal_given_back(s)
+
+
+def case_sigterm(s):
+    s.wait_text(25, 70, "PAGE 1")
+    os.kill(s.menu_pid(), signal.SIGTERM)
+    check_equal(s.exit_status(), 128 + signal.SIGTERM, "status after SIGTERM")
+    check_terminal_given_back(s)
+
+
+def case_resize(s):
+    s.wait_text(25, 70, "PAGE 1")
+    s.tmux("resize-window", "-x", "60", "-y", "20")
+    s.wait_for("the clipped screen", lambda: s.text(1, 60, 1) == "\u2550" and s.text(4, 9, 10) == "Alpha game")
+    s.tmux("resize-window", "-x", "100", "-y", "30")
+    s.wait_text(25, 70, "PAGE 1")
+    s.wait_text(1, 80, "\u2557")
+    check_equal(s.text(1, 81, 20).strip(), "", "beyond column 80 the terminal is blank")
+
+
+CASES = {
+    "screen": (case_screen, {}),
+    "paging": (case_paging, {}),
+    "launch": (case_launch, {}),
+    "mouse": (case_mouse, {}),
+    "mono": (case_mono, {"args": ["/mo"]}),
+    "exit": (case_exit, {}),
+    "missing_screen": (case_missing_screen, {"remove_screen": True}),
+    "sigterm": (case_sigterm, {}),
+    "resize": (case_resize, {}),
+}
+
+
+def main():
+    kesta, name = sys.argv[1], sys.argv[2]
+    run, options = CASES[name]
+    session = Session(os.path.abspath(kesta), name, **options)
+    try:
+        run(session)
+    finally:
+        session.close()
+    print("ok", name)
+
+
+if __name__ == "__main__":
+    main()
