@@ -63,10 +63,10 @@ bool find_entry(const std::filesystem::path& folder, const std::string& name, st
 namespace sim {
 
 int16_t take_critical_error(char drive) {
-    if (pc().InjectedCritical >= 0) {
-        int16_t code = pc().InjectedCritical;
-        pc().InjectedCritical = -1;
-        return code;
+    if (!pc().CriticalErrors.empty()) {
+        int16_t code = pc().CriticalErrors.front();
+        pc().CriticalErrors.pop_front();
+        if (code != NoCriticalError) return code;
     }
     auto it = pc().Drives.find(drive);
     return it != pc().Drives.end() && it->second.NotReady ? 2 : NoCriticalError;

@@ -30,7 +30,8 @@ enum class Want { File, Directory };
 Resolved resolve(const uint8_t* name, Want want);
 
 // -1, or the device code of a critical error that the call in progress raises
-// on drive (an injected one first).
+// on drive: the next of CriticalErrors while there are any, else code 2
+// when the drive is not ready.
 int16_t take_critical_error(char drive);
 
 std::string upper(std::string text);

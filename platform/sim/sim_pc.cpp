@@ -79,7 +79,7 @@ void reset() {
     p.Drives.clear();
     p.Files.clear();
     p.NextHandle = 5;
-    p.InjectedCritical = -1;
+    p.CriticalErrors.clear();
     p.FailNextRead = 0;
     p.AllocationFails = false;
     p.LiveBlocks = 0;

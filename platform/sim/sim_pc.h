@@ -79,7 +79,7 @@ struct Pc {
     char CurrentDrive;
     std::map<int16_t, OpenFile> Files;
     int16_t NextHandle;
-    int16_t InjectedCritical;      // device code for the next file call, -1 none
+    std::deque<int16_t> CriticalErrors;  // device codes for the next file calls, -1 none
     int16_t FailNextRead;          // DOS error for the next read, 0 none
     bool AllocationFails;
     int LiveBlocks;                // blocks allocated and not yet freed

@@ -1,0 +1,58 @@
+// Test fixtures: a fresh simulated PC and menu state per test, and builders for
+// "Screen.VX" bytes and page files.
+#ifndef KESTA_TESTS_CORE_FIXTURE_H
+#define KESTA_TESTS_CORE_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/menu.h"
+#include "core/menu_state.h"
+#include "platform/sim/sim_pc.h"
+
+// The canonical run-length encoding of one plane.
+std::vector<uint8_t> encode_plane(const std::vector<uint8_t>& plane);
+
+// Both planes of 2000 cells, padded with zero bytes to 548 bytes.
+std::vector<uint8_t> encode_screen(const std::vector<uint16_t>& cells);
+
+// A designed background: each row "|", 78 times a row letter, "|"; attribute
+// 1Eh (yellow on blue) in even rows, 02h in odd ones.
+std::vector<uint16_t> sample_background();
+
+struct PageEntry {
+    std::string Title, Directory, Command;
+};
+
+// A page file: the entries, each field padded with blanks to 30 bytes, then
+// zero bytes up to 1530 bytes (or to size when given).
+std::vector<uint8_t> page_file(const std::vector<PageEntry>& entries, size_t size = 1530);
+
+class SimTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    sim::Pc& pc() { return sim::pc(); }
+};
+
+// A menu home in C:\MENU with the sample background.
+class MenuTest : public SimTest {
+protected:
+    void SetUp() override;
+
+    // Runs body on the simulated PC; returns the exit code, -1 when it did not end.
+    int run(const std::function<void()>& body) { return sim::run(body); }
+
+    // start_up and enter_menu; fails the test when the program ends.
+    void start();
+
+    // Queues a key and runs one pass.
+    int press(uint8_t character, uint8_t scan);
+
+    // The log entries that begin with one of prefixes, in order.
+    std::vector<std::string> events(const std::vector<std::string>& prefixes) const;
+};
+
+#endif

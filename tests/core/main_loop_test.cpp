@@ -1,0 +1,415 @@
+// The main loop through the simulated PC: dispatch, clock, idle timer, paging,
+// launches, the companion's jobs, the shell, clicks and the way out.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/main_loop.h"
+#include "tests/core/fixture.h"
+
+namespace {
+
+class MainLoop : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        sim::write_file("C:\\MENU\\1", page_file({{"Games", "C:\\GAMES", "PLAY"},
+                                                   {"Apps", "D:\\APPS", "RUN"},
+                                                   {"Lower", "c:\\games", "LOW"}}));
+        sim::make_directory("C:\\GAMES");
+        sim::add_drive('D');
+    }
+    void with_companion() { sim::write_file("C:\\MENU\\TALVERN.exe", {0x4D, 0x5A}); }
+    void set_time(uint8_t hour, uint8_t minute, uint8_t second) { pc().Time = {hour, minute, second, 0}; }
+    int pass() { return run(run_pass); }
+    void click(int row, int column, uint16_t left, uint16_t right) {
+        pc().Mouse.X = static_cast<uint16_t>((column - 1) * 8 + 3);
+        pc().Mouse.Y = static_cast<uint16_t>((row - 1) * 8 + 5);
+        pc().Mouse.Presses[0] = left;
+        pc().Mouse.Presses[1] = right;
+    }
+    std::vector<std::string> exec_tails() const {
+        std::vector<std::string> tails;
+        for (const sim::ExecRecord& record : sim::pc().Execs) tails.push_back(record.TailText());
+        return tails;
+    }
+};
+
+TEST_F(MainLoop, KeysAreNormalisedAndDispatched) {
+    struct Case {
+        const char* name;
+        uint8_t character, scan;
+        const char* tail;  // the command run (an entry's is padded to 30), nullptr for none
+        int exit;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"a", 'a', 0x1E, " /C PLAY", -1, 0},
+        {"A", 'A', 0x1E, " /C PLAY", -1, 0},
+        {"c", 'c', 0x2E, " /C LOW", -1, 0},
+        {"s", 's', 0x1F, "", -1, 0},
+        {"S", 'S', 0x1F, "", -1, 0},
+        {"!", '!', 0x02, " /C TALVERN/message", -1, 0},
+        {"x", 'x', 0x2D, nullptr, 0, 0},
+        {"X", 'X', 0x2D, nullptr, 0, 0},
+        {"@", '@', 0x03, nullptr, -1, 0},
+        {"[ becomes {", '[', 0x1A, nullptr, -1, 0},
+        {"Enter", 13, 0x1C, nullptr, -1, 0},
+        {"Escape", 27, 0x01, nullptr, -1, 0},
+        {"Backspace", 8, 0x0E, nullptr, -1, 0},
+        {"Ctrl-C", 3, 0x2E, nullptr, -1, 0},
+        {"r is past the last entry", 'r', 0x13, nullptr, -1, 0},
+        {"Up", 0, 72, nullptr, -1, 0},
+        {"Home", 0, 71, nullptr, -1, 0},
+        {"Page Down", 0, 81, nullptr, -1, 0},
+        {"F1 without companion", 0, 59, nullptr, -1, 1},
+        {"Delete without companion", 0, 83, nullptr, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        start();
+        menu.IdleTimer.ResetPending = false;
+        EXPECT_EQ(press(c.character, c.scan), c.exit) << c.name;
+        std::vector<std::string> expected;
+        if (c.tail != nullptr) {
+            std::string tail = c.tail;
+            if (c.character != 's' && c.character != 'S' && c.character != '!') tail.resize(4 + 30, ' ');
+            expected.push_back(tail);
+        }
+        EXPECT_EQ(exec_tails(), expected) << c.name;
+        EXPECT_EQ(pc().Beeps, c.beeps) << c.name;
+        EXPECT_EQ(menu.CurrentPage, 1) << c.name;
+        if (c.exit < 0) {
+            EXPECT_TRUE(menu.IdleTimer.ResetPending) << c.name;
+        }
+    }
+}
+
+TEST_F(MainLoop, CtrlBreakIsNoInput) {
+    start();
+    menu.IdleTimer.ResetPending = false;
+    EXPECT_EQ(press(0, 0), -1);
+    EXPECT_FALSE(menu.IdleTimer.ResetPending);
+}
+
+TEST_F(MainLoop, ClockIsATrueTwelveHourClockInElevenCells) {
+    struct Case {
+        uint8_t hour, minute, second;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, 5, 9, "12:05:09 AM"}, {9, 5, 7, "9:05:07 AM "}, {11, 59, 59, "11:59:59 AM"},
+        {12, 30, 0, "12:30:00 PM"}, {13, 0, 0, "1:00:00 PM "}, {23, 59, 59, "11:59:59 PM"},
+    };
+    start();
+    for (const Case& c : cases) {
+        set_time(c.hour, c.minute, c.second);
+        ASSERT_EQ(pass(), -1);
+        EXPECT_EQ(sim::row_text(23, 43, 11), c.shown);
+        for (int column = 43; column <= 53; ++column) EXPECT_EQ(sim::attribute_at(23, column), 7);
+    }
+    EXPECT_EQ(sim::row_text(23, 62, 10), "03-07-2000");
+    EXPECT_EQ(sim::attribute_at(23, 71), 7);
+    EXPECT_EQ(sim::character_at(23, 54), 'W') << "the image between clock and date stays";
+    pc().Date = {1999, 12, 31};
+    ASSERT_EQ(pass(), -1);
+    EXPECT_EQ(sim::row_text(23, 62, 10), "12-31-1999");
+}
+
+TEST_F(MainLoop, IdleTimerTargetsTwoMinutesOnAndWrapsToMinuteTwo) {
+    const int cases[][2] = {{15, 17}, {57, 59}, {58, 2}, {59, 2}};
+    for (const auto& c : cases) {
+        SetUp();
+        start();
+        set_time(10, static_cast<uint8_t>(c[0]), 50);
+        ASSERT_EQ(pass(), -1);
+        EXPECT_EQ(menu.IdleTimer.TargetMinute, c[1]);
+        EXPECT_FALSE(menu.IdleTimer.ResetPending);
+    }
+}
+
+TEST_F(MainLoop, ScreenSaverRunsAtTheTargetMinuteWithTheCompanion) {
+    with_companion();
+    start();
+    set_time(10, 15, 30);
+    ASSERT_EQ(pass(), -1);
+    set_time(10, 16, 59);
+    ASSERT_EQ(pass(), -1);
+    EXPECT_TRUE(pc().Execs.empty());
+    pc().Log.clear();
+    set_time(10, 17, 0);
+    ASSERT_EQ(pass(), -1);
+    EXPECT_EQ(exec_tails(), (std::vector<std::string>{" /C TALVERN/scrsave"}));
+    EXPECT_EQ(events({"pointer", "clear", "exec", "screen image", "chdir", "cursor on"}),
+              (std::vector<std::string>{"pointer hide", "clear", "exec C:\\COMMAND.COM ran", "screen image",
+                                        "pointer show"}));
+    EXPECT_TRUE(menu.IdleTimer.ResetPending);
+    ASSERT_EQ(pass(), -1);
+    EXPECT_EQ(menu.IdleTimer.TargetMinute, 19);
+}
+
+TEST_F(MainLoop, NoScreenSaverWithoutTheCompanion) {
+    start();
+    for (int minute = 15; minute <= 25; ++minute) {
+        set_time(10, static_cast<uint8_t>(minute), 0);
+        ASSERT_EQ(pass(), -1);
+    }
+    EXPECT_TRUE(pc().Execs.empty());
+}
+
+TEST_F(MainLoop, MonoSuffixGoesOnEveryCompanionLine) {
+    with_companion();
+    sim::set_command_tail("/mo");
+    start();
+    ASSERT_EQ(press('!', 2), -1);
+    menu.CurrentPage = 999;
+    ASSERT_EQ(press(0, 45), -1);
+    set_time(10, 15, 0);
+    ASSERT_EQ(pass(), -1);
+    set_time(10, 17, 0);
+    ASSERT_EQ(pass(), -1);
+    EXPECT_EQ(exec_tails(), (std::vector<std::string>{" /C TALVERN/message/mo", " /C TALVERN 999 45/writedata/mo",
+                                                      " /C TALVERN/scrsave/mo"}));
+}
+
+TEST_F(MainLoop, LaunchRunsInTheEntryDirectoryAndComesHome) {
+    start();
+    ASSERT_EQ(pass(), -1);  // the menu hides the cursor
+    pc().Log.clear();
+    ASSERT_EQ(press('a', 0x1E), -1);
+    EXPECT_EQ(events({"pointer", "clear", "drive", "chdir", "cursor", "exec", "screen image"}),
+              (std::vector<std::string>{"pointer hide", "clear", "drive C", "chdir C:\\GAMES = 0", "cursor on",
+                                        "exec C:\\COMMAND.COM ran", "drive C", "chdir \\MENU = 0", "screen image",
+                                        "pointer show", "cursor off"}));
+    ASSERT_EQ(pc().Execs.size(), 1u);
+    EXPECT_EQ(pc().Execs[0].Directory, "GAMES");
+    EXPECT_EQ(pc().Execs[0].TailText(), " /C PLAY" + std::string(26, ' '));
+    EXPECT_EQ(pc().CurrentDrive, 'C');
+    EXPECT_EQ(pc().Drives['C'].Directory, "MENU");
+    EXPECT_EQ(sim::row_text(4, 9, 5), "Games");
+}
+
+TEST_F(MainLoop, EntryWhoseDirectoryCannotBeEnteredRunsNothing) {
+    sim::write_file("C:\\MENU\\1", page_file({{"D", "D:\\APPS", "RUN"}, {"Z", "Z:\\X", "RUN"}, {"Root", "\\GAMES", "R"}}));
+    start();
+    pc().Drives['D'].Directory = "";
+    const std::pair<uint8_t, std::vector<std::string>> cases[] = {
+        {'a', {"drive D", "chdir D:\\APPS = 3", "drive C", "chdir \\MENU = 0"}},
+        {'b', {"drive C", "chdir Z:\\X = 3", "drive C", "chdir \\MENU = 0"}},
+        {'q', {"drive C", "chdir  = 3", "drive C", "chdir \\MENU = 0"}},
+    };
+    for (const auto& [key, expected] : cases) {
+        pc().Log.clear();
+        ASSERT_EQ(press(key, 0), -1);
+        EXPECT_EQ(events({"drive", "chdir"}), expected) << key;
+        EXPECT_EQ(events({"clear", "screen image"}), (std::vector<std::string>{"clear", "screen image"})) << key;
+    }
+    EXPECT_TRUE(pc().Execs.empty());
+    // A directory without a drive letter stays on the home drive.
+    ASSERT_EQ(press('c', 0), -1);
+    ASSERT_EQ(pc().Execs.size(), 1u);
+    EXPECT_EQ(pc().Execs[0].Directory, "GAMES");
+}
+
+TEST_F(MainLoop, EveryLaunchStartsFromHome) {
+    sim::make_directory("C:\\OTHER");
+    pc().Child = [](const sim::ExecRecord&) {
+        const char* away = "C:\\OTHER";
+        change_directory(reinterpret_cast<const uint8_t*>(away), 8);
+        select_drive(3);  // drive D
+    };
+    start();
+    ASSERT_EQ(press('c', 0), -1);
+    ASSERT_EQ(press('c', 0), -1);
+    ASSERT_EQ(pc().Execs.size(), 2u);
+    EXPECT_EQ(pc().Execs[1].Drive, 'C');
+    EXPECT_EQ(pc().Execs[1].Directory, "GAMES");
+    EXPECT_EQ(pc().CurrentDrive, 'C');
+    EXPECT_EQ(pc().Drives['C'].Directory, "MENU");
+}
+
+TEST_F(MainLoop, ShellOpensUnderItsBannerAndComesHome) {
+    std::string banner_seen;
+    bool rest_blank = true;
+    pc().Child = [&](const sim::ExecRecord&) {
+        banner_seen = sim::row_text(1, 1, 35);
+        for (int i = 35; i < 2000; ++i) rest_blank = rest_blank && pc().Video[i] == 0x0720;
+        for (int i = 0; i < 35; ++i) rest_blank = rest_blank && (pc().Video[i] >> 8) == 7;
+        EXPECT_TRUE(sim::cursor_visible());
+        EXPECT_EQ(pc().CursorRow, 0);
+        EXPECT_EQ(pc().CursorColumn, 0);
+        select_drive(3);
+    };
+    start();
+    ASSERT_EQ(press('s', 0x1F), -1);
+    EXPECT_EQ(banner_seen, "Type <EXIT> to return to Menu Kesta");
+    EXPECT_TRUE(rest_blank);
+    EXPECT_EQ(pc().CurrentDrive, 'C');
+    EXPECT_EQ(pc().Drives['C'].Directory, "MENU");
+    EXPECT_EQ(sim::row_text(25, 1, 7), "C:\\MENU");
+    EXPECT_FALSE(sim::cursor_visible());
+}
+
+TEST_F(MainLoop, MessagesRunWithoutTheCompanionAndDoNotGoHome) {
+    sim::make_directory("C:\\OTHER");
+    pc().Child = [](const sim::ExecRecord&) {
+        change_directory(reinterpret_cast<const uint8_t*>("\\OTHER"), 6);
+    };
+    start();
+    pc().Log.clear();
+    ASSERT_EQ(press('!', 2), -1);
+    EXPECT_EQ(events({"clear", "exec", "screen image", "drive"}),
+              (std::vector<std::string>{"clear", "exec C:\\COMMAND.COM ran", "screen image"}));
+    EXPECT_EQ(pc().Drives['C'].Directory, "OTHER");
+}
+
+TEST_F(MainLoop, WritedataHandOverRepaintsTheReloadedPage) {
+    with_companion();
+    pc().Child = [](const sim::ExecRecord&) {
+        sim::write_file("C:\\MENU\\1", page_file({{"Written", "", ""}}));
+    };
+    start();
+    pc().Log.clear();
+    ASSERT_EQ(press(0, 68), -1);
+    EXPECT_EQ(exec_tails(), (std::vector<std::string>{" /C TALVERN 1 68/writedata"}));
+    EXPECT_EQ(events({"pointer", "clear", "exec", "present", "screen image"}),
+              (std::vector<std::string>{"pointer hide", "exec C:\\COMMAND.COM ran", "present 1 mode 64", "screen image",
+                                        "pointer show"}));
+    EXPECT_EQ(sim::row_text(4, 9, 7), "Written");
+}
+
+TEST_F(MainLoop, ExtendedKeyWithoutCompanionOnlyBeeps) {
+    start();
+    pc().Log.clear();
+    ASSERT_EQ(press(0, 59), -1);
+    EXPECT_EQ(events({"pointer", "clear", "screen image", "beep", "present"}), (std::vector<std::string>{"beep"}));
+}
+
+TEST_F(MainLoop, PagingLoadsAndPaintsOnlyTheMenu) {
+    sim::write_file("C:\\MENU\\2", page_file({{"Second", "", ""}}));
+    start();
+    pc().Log.clear();
+    ASSERT_EQ(press(0, 77), -1);
+    EXPECT_EQ(menu.CurrentPage, 2);
+    EXPECT_EQ(sim::row_text(4, 9, 6), "Second");
+    EXPECT_EQ(sim::row_text(6, 9, 4), std::string(4, '\0'));
+    EXPECT_EQ(events({"pointer", "present", "screen image"}),
+              (std::vector<std::string>{"pointer hide", "present 2 mode 64", "pointer show"}));
+    ASSERT_EQ(press(0xE0, 75), -1) << "the grey arrow acts as the keypad one";
+    EXPECT_EQ(menu.CurrentPage, 1);
+    EXPECT_EQ(sim::row_text(4, 9, 5), "Games");
+
+    pc().Log.clear();
+    ASSERT_EQ(press(0, 75), -1);
+    EXPECT_EQ(menu.CurrentPage, 1);
+    EXPECT_TRUE(events({"pointer", "present"}).empty()) << "nothing happens before page 1";
+    EXPECT_TRUE(menu.IdleTimer.ResetPending);
+
+    menu.CurrentPage = 999;
+    pc().Log.clear();
+    ASSERT_EQ(press(0, 77), -1);
+    EXPECT_EQ(menu.CurrentPage, 999);
+    EXPECT_EQ(events({"present"}), (std::vector<std::string>{"present 999 mode 64"}));
+    EXPECT_EQ(sim::row_text(25, 70, 10), "PAGE 999  ");
+}
+
+TEST_F(MainLoop, ShortPageWhilePagingEndsWithTheConsolePutBack) {
+    sim::write_file("C:\\MENU\\2", std::vector<uint8_t>(1529, ' '));
+    start();
+    EXPECT_EQ(press(0, 77), 1);
+    EXPECT_EQ(pc().Message, "kesta: 2: holds fewer than 1530 bytes");
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(pc().Video[i], 0x0720);
+    EXPECT_TRUE(sim::cursor_visible());
+    EXPECT_FALSE(sim::pointer_shown());
+}
+
+TEST_F(MainLoop, ShortFirstPageEndsBeforeAnythingIsDrawn) {
+    sim::write_file("C:\\MENU\\1", std::vector<uint8_t>(10, ' '));
+    EXPECT_EQ(run(run_menu), 1);
+    EXPECT_EQ(pc().Message, "kesta: 1: holds fewer than 1530 bytes");
+    EXPECT_TRUE(events({"clear", "screen image", "cursor"}).empty());
+}
+
+TEST_F(MainLoop, MissingFirstPageShowsAnEmptyMenu) {
+    std::filesystem::remove(sim::host_path("C:\\MENU\\1"));
+    start();
+    EXPECT_EQ(sim::row_text(4, 9, 30), std::string(30, '\0'));
+    EXPECT_EQ(sim::row_text(25, 70, 10), "PAGE 1    ");
+    EXPECT_TRUE(sim::pointer_shown());
+}
+
+TEST_F(MainLoop, ClicksBecomeCommands) {
+    start();
+    click(8, 20, 1, 0);  // entry 3
+    pc().Keys.push_back({'b', 0x30});
+    ASSERT_EQ(pass(), -1);
+    EXPECT_EQ(exec_tails(), (std::vector<std::string>{" /C LOW" + std::string(27, ' ')}));
+
+    sim::write_file("C:\\MENU\\2", page_file({}));
+    click(21, 70, 0, 1);  // page button, right: next page
+    ASSERT_EQ(pass(), -1);
+    EXPECT_EQ(menu.CurrentPage, 2);
+    click(21, 70, 1, 1);  // both buttons: previous page
+    ASSERT_EQ(pass(), -1);
+    EXPECT_EQ(menu.CurrentPage, 1);
+
+    click(21, 70, 1, 0);  // a key with a character code wins over the page button
+    pc().Keys.push_back({'@', 0x03});
+    ASSERT_EQ(pass(), -1);
+    EXPECT_EQ(menu.CurrentPage, 1);
+    EXPECT_EQ(menu.ScanCode, 75);
+
+    menu.IdleTimer.ResetPending = false;
+    click(2, 2, 1, 0);  // outside every region
+    ASSERT_EQ(pass(), -1);
+    EXPECT_TRUE(menu.IdleTimer.ResetPending);
+    EXPECT_EQ(pc().Execs.size(), 1u);
+
+    click(19, 70, 1, 0);
+    EXPECT_EQ(pass(), 0);
+}
+
+TEST_F(MainLoop, WithoutAMouseTheDriverIsNeverAsked) {
+    pc().Mouse.Buttons = 0;
+    start();
+    pc().Mouse.Presses[0] = 3;
+    ASSERT_EQ(press('a', 0x1E), -1);
+    EXPECT_EQ(pc().Mouse.Calls, 0);
+}
+
+TEST_F(MainLoop, NoDriverFoundByTheFirstPollMeansNoPresses) {
+    pc().Mouse.StateSize = 0;
+    start();
+    pc().Mouse.Presses[0] = 1;
+    click(19, 70, 1, 0);
+    ASSERT_EQ(pass(), -1);
+    EXPECT_EQ(menu.LeftPresses, 0);
+}
+
+TEST_F(MainLoop, KeyboardServicesFollowTheBiosFlag) {
+    pc().Bios[BiosKeyboardFlags3] = 0;
+    start();
+    ASSERT_EQ(press('z', 0x2C), -1);
+    EXPECT_TRUE(events({"keyboard services mismatch"}).empty());
+    EXPECT_FALSE(menu.EnhancedKeyboard);
+    EXPECT_EQ(pc().ReadsWithoutKey, 0);
+}
+
+TEST_F(MainLoop, ExitHidesThePointerClearsAndShowsTheCursor) {
+    start();
+    pc().Log.clear();
+    EXPECT_EQ(press('x', 0x2D), 0);
+    EXPECT_EQ(events({"pointer", "clear", "cursor", "terminate"}),
+              (std::vector<std::string>{"cursor off", "pointer hide", "clear", "cursor on", "terminate 0"}));
+    EXPECT_EQ(pc().Message, "");
+    EXPECT_FALSE(sim::pointer_shown());
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(pc().Video[i], 0x0720);
+}
+
+TEST_F(MainLoop, MainLoopRunsUntilExit) {
+    pc().Keys = {{'z', 0x2C}, {0, 72}, {'x', 0x2D}};
+    EXPECT_EQ(run(run_menu), 0);
+    EXPECT_TRUE(pc().Keys.empty());
+}
+
+}  // namespace

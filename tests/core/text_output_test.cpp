@@ -1,0 +1,103 @@
+// Text screen output: cells, wrapping, clearing, the cursor and the speaker.
+#include <gtest/gtest.h>
+
+#include "display/text_output.h"
+#include "tests/core/fixture.h"
+
+namespace {
+
+class TextOutput : public SimTest {
+protected:
+    void print(int16_t row, int16_t column, uint8_t attribute, const std::string& text) {
+        print_at(row, column, attribute, reinterpret_cast<const uint8_t*>(text.data()),
+                 static_cast<int16_t>(text.size()));
+    }
+    // Cells that differ from the blank grey screen that reset leaves.
+    std::vector<int> changed_cells() const {
+        std::vector<int> cells;
+        for (int i = 0; i < 2000; ++i) {
+            if (sim::pc().Video[i] != 0x0720) cells.push_back(i);
+        }
+        return cells;
+    }
+};
+
+TEST_F(TextOutput, WritesConsecutiveCellsAndWrapsAtTheRowEnd) {
+    print(25, 75, 13, "abc");
+    EXPECT_EQ(changed_cells(), (std::vector<int>{1994, 1995, 1996}));
+    EXPECT_EQ(sim::row_text(25, 75, 3), "abc");
+    EXPECT_EQ(sim::attribute_at(25, 76), 13);
+
+    SetUp();
+    print(24, 79, 11, "wxyz");
+    EXPECT_EQ(changed_cells(), (std::vector<int>{1918, 1919, 1920, 1921}));
+    EXPECT_EQ(sim::row_text(25, 1, 2), "yz");
+}
+
+TEST_F(TextOutput, BytesAreNotInterpretedAndTheCursorStays) {
+    print(3, 1, 14, std::string("\r\n\a\0x", 5));
+    EXPECT_EQ(sim::row_text(3, 1, 5), std::string("\r\n\a\0x", 5));
+    EXPECT_EQ(sim::attribute_at(3, 4), 14);
+    EXPECT_EQ(pc().CursorRow, 5);
+    EXPECT_EQ(pc().CursorColumn, 7);
+    print(3, 1, 14, "");
+    EXPECT_EQ(changed_cells().size(), 5u);
+}
+
+TEST_F(TextOutput, TextPastTheScreenEndIsDropped) {
+    print(25, 79, 7, "abcd");
+    EXPECT_EQ(sim::row_text(25, 79, 2), "ab");
+    EXPECT_EQ(pc().WrongSegmentWrites, 0);
+}
+
+TEST_F(TextOutput, MonochromeAdapterGetsItsOwnSegment) {
+    pc().Bios[BiosCrtcPort] = 0xB4;
+    print(1, 1, 7, "m");
+    show_screen_image(pc().Video);
+    EXPECT_EQ(pc().WrongSegmentWrites, 0);
+    EXPECT_EQ(sim::character_at(1, 1), 'm');
+}
+
+TEST_F(TextOutput, ClearScreenBlanksTheWholeModeAndHomesTheCursor) {
+    for (uint16_t& cell : pc().Video) cell = 0x1E41;
+    hide_cursor();
+    clear_screen();
+    EXPECT_TRUE(changed_cells().empty());
+    EXPECT_EQ(pc().CursorRow, 0);
+    EXPECT_EQ(pc().CursorColumn, 0);
+    EXPECT_FALSE(sim::cursor_visible());
+    print(1, 1, 7, "Type");
+    EXPECT_EQ(pc().CursorColumn, 0);
+}
+
+TEST_F(TextOutput, ClearScreenTakesTwentyFiveRowsWithoutEga) {
+    for (uint16_t& cell : pc().Video) cell = 0x1E41;
+    pc().Ega = false;
+    pc().Bios[BiosRowsMinusOne] = 10;  // only an EGA's answer counts
+    clear_screen();
+    EXPECT_TRUE(changed_cells().empty());
+}
+
+TEST_F(TextOutput, CursorHideAndShowKeepTheShape) {
+    pc().CursorShape = 0x0B0C;
+    hide_cursor();
+    hide_cursor();
+    EXPECT_EQ(pc().CursorShape, 0x2B0C);
+    show_cursor();
+    EXPECT_EQ(pc().CursorShape, 0x0B0C);
+    show_cursor();
+    EXPECT_EQ(pc().CursorShape, 0x0B0C);
+    pc().CursorShape = 0xE607;  // bits 5..7 all set: show keeps only the low five
+    show_cursor();
+    EXPECT_EQ(pc().CursorShape, 0x0607);
+    for (const std::string& entry : pc().Log) EXPECT_NE(entry, "cursor shape with wrong mode");
+}
+
+TEST_F(TextOutput, BeepChangesNoCell) {
+    beep();
+    EXPECT_EQ(pc().Beeps, 1);
+    EXPECT_TRUE(changed_cells().empty());
+    EXPECT_EQ(pc().CursorRow, 5);
+}
+
+}  // namespace
