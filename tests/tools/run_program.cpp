@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
@@ -24,6 +25,19 @@ std::vector<char*> argv_of(const std::string& program, const std::vector<std::st
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     return argv;
+}
+
+std::vector<std::string>& made_folders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+// The folders the tests made go when the test program ends.
+void remove_made_folders() {
+    for (const std::string& folder : made_folders())
+        nftw(folder.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 int status_of(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
@@ -117,6 +131,8 @@ std::string make_temp_folder() {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (mkdtemp(name.data()) == nullptr) abort();
+    if (made_folders().empty()) atexit(remove_made_folders);
+    made_folders().push_back(name.data());
     return name.data();
 }
 
