@@ -42,6 +42,23 @@ TEST(VxCommandLine, EncodeDecodeAndShowAFile) {
     EXPECT_EQ(read_file(folder + "/again.vx"), packed);
 }
 
+TEST(VxCommandLine, DamagedFilesDecodeWithoutHarm) {
+    // A run as the first token, runs past the end of a plane, an encoding that
+    // never ends within 548 bytes: the decode still ends, with a note, and its
+    // source encodes into a valid file.
+    std::string folder = make_temp_folder();
+    const std::string damaged[] = {std::string(548, '\xFF'), std::string(548, 'A'),
+                                   std::string(2, '\xFF') + std::string(546, '\x10')};
+    for (const std::string& bytes : damaged) {
+        write_file(folder + "/bad.vx", bytes);
+        ProgramResult r = run_program(KESTA_VX, {"decode", "bad.vx", "-o", "bad.vxs"}, folder);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.err.find("differs from the canonical encoding"), std::string::npos);
+        EXPECT_EQ(run_program(KESTA_VX, {"encode", "bad.vxs", "-o", "fixed.vx"}, folder).status, 0);
+        EXPECT_EQ(read_file(folder + "/fixed.vx").size(), static_cast<size_t>(PackedScreenBytes));
+    }
+}
+
 TEST(VxCommandLine, RefusalsWriteNothing) {
     std::string folder = make_temp_folder();
     // Every cell different from its neighbours: far more than 548 bytes.
