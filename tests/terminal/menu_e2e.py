@@ -68,9 +68,14 @@ def entry(title, directory, command):
 RECORDER = """#!/bin/sh
 { echo "cwd=$(pwd -P)"; echo "argc=$#"; for a in "$@"; do echo "arg=[$a]"; done
   echo "stty=$(stty -a | tr '\\n' ' ')"; echo "end"; } >> "$KESTA_TEST_LOG"
+case "$2" in
+SLOW*) echo started > "$W/slow"; sleep 20 ;;
+LEAVE*) printf '\033[?1049l' ;;
+esac
 """
 
 WRAPPER = """#!/bin/sh
+trap '' INT QUIT
 echo BEFORE-KESTA
 stty -g > "$W/stty-before"
 "$KESTA" "$@" 2> "$W/stderr"
@@ -81,14 +86,16 @@ exec sleep 600
 """
 
 
-def make_home(base):
+def make_home(base, name="Home", play=b"d:\\home\\GAMES\\play"):
     """base is drive D:. The home is D:\\Home with pages 1 and 2."""
-    home = os.path.join(base, "Home")
+    home = os.path.join(base, name)
     os.makedirs(os.path.join(home, "Games", "Play"))
     with open(os.path.join(home, "Screen.VX"), "wb") as f:
         f.write(screen_file())
-    page1 = (entry(b"Alpha game", b"d:\\home\\GAMES\\play", b"PLAY")
-             + entry(b"Beta \x1b[2J\x07", b"d:\\nowhere", b"X"))
+    page1 = (entry(b"Alpha game", play, b"PLAY")
+             + entry(b"Beta \x1b[2J\x07", b"d:\\nowhere", b"X")
+             + entry(b"Slow one", b"D:\\Home", b"SLOW")
+             + entry(b"Leaves the screen", b"D:\\Home", b"LEAVE"))
     page2 = entry(b"Page two first", b"D:\\Home", b"TWO")
     for name, data in (("1", page1), ("2", page2)):
         with open(os.path.join(home, name), "wb") as f:
@@ -99,20 +106,23 @@ def make_home(base):
 # ----- the terminal ---------------------------------------------------------
 
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
+# tmux marks cells of the line-drawing set with SO ... SI and keeps their letters.
+LINE_DRAWING = dict(zip("lqkxmjtuvwn", "\u250c\u2500\u2510\u2502\u2514\u2518\u251c\u2524\u2534\u252c\u253c"))
 
 
 class Cell:
-    __slots__ = ("ch", "fg", "bg", "bold")
+    __slots__ = ("ch", "fg", "bg", "bold", "reverse", "underline")
 
-    def __init__(self, ch, fg, bg, bold):
+    def __init__(self, ch, fg, bg, bold, reverse, underline):
         self.ch, self.fg, self.bg, self.bold = ch, fg, bg, bold
+        self.reverse, self.underline = reverse, underline
 
 
 def parse_capture(text):
     """Rows of Cells from `capture-pane -e`; colours are ANSI indexes 0..15
     (None: the terminal's default)."""
     fg = bg = None
-    bold = False
+    bold = reverse = underline = line_drawing = False
     rows = []
     for line in text.split("\n"):
         row, at = [], 0
@@ -125,11 +135,15 @@ def parse_capture(text):
                     c = codes[i]
                     if c == 0:
                         fg = bg = None
-                        bold = False
+                        bold = reverse = underline = False
                     elif c == 1:
                         bold = True
                     elif c == 22:
                         bold = False
+                    elif c in (4, 24):
+                        underline = c == 4
+                    elif c in (7, 27):
+                        reverse = c == 7
                     elif 30 <= c <= 37:
                         fg = c - 30
                     elif 90 <= c <= 97:
@@ -151,17 +165,23 @@ def parse_capture(text):
                     i += 1
                 at = m.end()
                 continue
-            row.append(Cell(line[at], fg, bg, bold))
+            if line[at] in "\x0e\x0f":
+                line_drawing = line[at] == "\x0e"
+                at += 1
+                continue
+            ch = LINE_DRAWING.get(line[at], line[at]) if line_drawing else line[at]
+            row.append(Cell(ch, fg, bg, bold, reverse, underline))
             at += 1
         rows.append(row)
     return rows
 
 
 class Session:
-    def __init__(self, kesta, case, args=(), remove_screen=False):
+    def __init__(self, kesta, case, args=(), remove_screen=False, term="tmux-256color",
+                 locale="C.UTF-8", home=()):
         self.work = tempfile.mkdtemp(prefix="kesta-e2e-")
         self.base = os.path.join(self.work, "d")
-        self.home = make_home(self.base)
+        self.home = make_home(self.base, *home)
         if remove_screen:
             os.unlink(os.path.join(self.home, "Screen.VX"))
         self.log = os.path.join(self.work, "log")
@@ -173,8 +193,8 @@ class Session:
             os.chmod(path, 0o755)
         self.socket = "kesta-e2e-%d-%s" % (os.getpid(), case)
         env = {
-            "PATH": "/usr/bin:/bin", "HOME": self.work, "LC_ALL": "C.UTF-8",
-            "TERM": "tmux-256color", "COMSPEC": recorder, "KESTA_DRIVES": "D=" + self.base,
+            "PATH": "/usr/bin:/bin", "HOME": self.work, "LC_ALL": locale,
+            "TERM": term, "COMSPEC": recorder, "KESTA_DRIVES": "D=" + self.base,
             "KESTA_TEST_LOG": self.log, "KESTA": kesta, "W": self.work,
         }
         command = ["env", "-i"] + ["%s=%s" % kv for kv in env.items()] + [wrapper] + list(args)
@@ -385,6 +405,59 @@ def case_resize(s):
     check_equal(s.text(1, 81, 20).strip(), "", "beyond column 80 the terminal is blank")
 
 
+def case_eight_colours_ascii(s):
+    s.wait_text(25, 70, "PAGE 1")
+    # Lines from the terminal's line-drawing set, other glyphs as ASCII.
+    check_equal(s.text(1, 1, 3), "\u250c\u2500\u2500", "line-drawing border")
+    check_equal(s.text(2, 1, 6), "<[2J.@", "ASCII stand-ins for control glyphs")
+    title, clock = s.cell(4, 9), s.cell(23, 43)
+    check_equal((title.fg, title.bg, title.bold), (3, 0, True), "yellow as bold brown")
+    check_equal((clock.fg, clock.bg, clock.bold), (7, 0, False), "clock in light grey on black")
+    check_equal((s.cell(25, 1).fg, s.cell(25, 1).bold), (6, True), "light cyan as bold cyan")
+
+
+def case_no_colours(s):
+    s.wait_text(25, 70, "PAGE 1")
+    title, clock = s.cell(4, 9), s.cell(23, 43)
+    check_equal((title.fg, title.bold, title.reverse), (None, True, False), "bright title is bold")
+    check_equal((clock.fg, clock.bold, clock.reverse), (None, False, False), "grey clock is plain")
+    check_equal(s.flag("mouse_standard_flag"), "0", "no mouse reporting without a terminal mouse")
+
+
+def case_interrupt(s):
+    s.wait_text(8, 9, "Slow one")
+    s.keys("c")
+    s.wait_for("the slow child to start", lambda: os.path.exists(os.path.join(s.work, "slow")))
+    s.keys("C-c")                      # the child takes it; the menu waits on
+    s.wait_text(8, 9, "Slow one")
+    s.wait_text(25, 70, "PAGE 1")
+    check(not os.path.exists(os.path.join(s.work, "rc")), "the menu is still running")
+
+
+def case_child_leaves_screen(s):
+    s.wait_text(10, 9, "Leaves the screen")
+    s.keys("d")
+    s.wait_for("the child to run", lambda: len(s.records()) == 1)
+    s.wait_for("the menu's screen buffer again", lambda: s.flag("alternate_on") == "1")
+    s.wait_text(4, 9, "Alpha game")
+    s.wait_text(1, 80, "\u2557")
+    check_equal(s.flag("mouse_sgr_flag"), "1", "mouse reporting is back")
+
+
+def case_long_home(s):
+    s.wait_text(25, 70, "PAGE 1")
+    check_equal(s.text(25, 1, 4), "H:\\ ", "a long home is the root of H:")
+    s.keys("a")
+    s.wait_for("entry 1 to run", lambda: len(s.records()) == 1)
+    check_equal(s.records()[0][0], "cwd=" + os.path.realpath(os.path.join(s.home, "Games", "Play")),
+                "child's folder on H:")
+    s.keys("s")                        # the shell starts back at home
+    s.wait_for("the shell to run", lambda: len(s.records()) == 2)
+    check_equal(s.records()[1][0], "cwd=" + os.path.realpath(s.home), "home after the entry")
+
+
+LONG_NAME = "A folder whose name is far longer than the sixty-three bytes DOS allows"
+
 CASES = {
     "screen": (case_screen, {}),
     "paging": (case_paging, {}),
@@ -395,6 +468,11 @@ CASES = {
     "missing_screen": (case_missing_screen, {"remove_screen": True}),
     "sigterm": (case_sigterm, {}),
     "resize": (case_resize, {}),
+    "eight_colours_ascii": (case_eight_colours_ascii, {"term": "screen", "locale": "C"}),
+    "no_colours": (case_no_colours, {"term": "vt100"}),
+    "interrupt": (case_interrupt, {}),
+    "child_leaves_screen": (case_child_leaves_screen, {}),
+    "long_home": (case_long_home, {"home": (LONG_NAME, b"H:\\games\\play")}),
 }
 
 
