@@ -6,8 +6,7 @@
 
 namespace {
 
-enum : uint16_t { BiosDataSegment = 0x40 };
-enum : uint8_t { EnhancedKeyboardBit = 0x10, ExtendedKeyPrefix = 0xE0, MouseInterrupt = 0x33 };
+enum : uint8_t { EnhancedKeyboardBit = 0x10, ExtendedKeyPrefix = 0xE0 };
 enum : int16_t { PixelsPerCell = 8 };
 
 void choose_input_services() {

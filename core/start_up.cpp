@@ -14,9 +14,9 @@ MenuState menu;
 
 namespace {
 
-enum : uint8_t { BareInterruptReturn = 0xCF, MouseInterrupt = 0x33 };
-enum : uint16_t { AllButtonsUnknown = 0xFFFF };
-enum : int16_t { CommandTailBytes = 127, MessageBytes = 128, TwoButtons = 2 };
+enum : uint8_t { BareInterruptReturn = 0xCF };
+enum : uint16_t { AllButtonsUnknown = 0xFFFF, TwoButtons = 2 };
+enum : int16_t { CommandTailBytes = 127, MessageBytes = 128 };
 
 const uint8_t ScreenFileName[] = {'S', 'c', 'r', 'e', 'e', 'n', '.', 'V', 'X'};
 const uint8_t CompanionFileName[] = {'T', 'A', 'L', 'V', 'E', 'R', 'N', '.', 'e', 'x', 'e'};
@@ -75,7 +75,8 @@ void detect_mouse() {
     if (!no_driver) {
         uint16_t buttons = 0;
         if (mouse_reset(&buttons) != 0) {
-            menu.MouseButtons = static_cast<int16_t>(buttons == AllButtonsUnknown ? int16_t{TwoButtons} : buttons);
+            if (buttons == AllButtonsUnknown) buttons = TwoButtons;
+            menu.MouseButtons = static_cast<int16_t>(buttons);
         }
     }
     menu.MouseAvailable = menu.MouseButtons != 0;

@@ -6,7 +6,6 @@
 namespace {
 
 enum : uint16_t {
-    BiosDataSegment = 0x40,
     MonochromeCrtcPort = 0x3B4,
     CursorOffBit = 0x2000,        // bit 5 of the first scan line (CH)
     CursorShowMask = 0x1FFF,      // keeps the low five bits of CH and all of CL

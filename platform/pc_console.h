@@ -10,12 +10,19 @@
 
 #include <stdint.h>
 
-// Offsets of the BIOS data area (segment 0040h) that the menu reads.
+// The BIOS data area's segment, and the offsets in it that the menu reads.
 enum : uint16_t {
+    BiosDataSegment = 0x40,
     BiosVideoColumns = 0x4A,   // word: columns of the current mode
     BiosCrtcPort = 0x63,       // word: 3B4h monochrome adapter, 3D4h colour adapter
     BiosRowsMinusOne = 0x84,   // byte: rows - 1, valid when an EGA/VGA answers
     BiosKeyboardFlags3 = 0x96, // byte: bit 4 set when an enhanced keyboard is present
+};
+
+// The mouse driver's interrupt, whose vector (DOS function 35h) tells whether
+// a driver is there.
+enum : uint8_t {
+    MouseInterrupt = 0x33,
 };
 
 enum : uint16_t {

@@ -18,7 +18,7 @@ void log(const std::string& entry) { pc().Log.push_back(entry); }
 }  // namespace
 
 uint8_t peek_byte(uint16_t segment, uint16_t offset) {
-    if (segment == 0x40) return offset < 256 ? pc().Bios[offset] : 0;
+    if (segment == BiosDataSegment) return offset < 256 ? pc().Bios[offset] : 0;
     const sim::MouseDriver& mouse = pc().Mouse;
     if (segment == mouse.Vector.Segment && offset == mouse.Vector.Offset) return mouse.VectorByte;
     return 0;

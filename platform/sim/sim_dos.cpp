@@ -228,7 +228,7 @@ void free_paragraphs(void* block) {
 }
 
 InterruptVector get_interrupt_vector(uint8_t number) {
-    return number == 0x33 ? pc().Mouse.Vector : InterruptVector{0, 0};
+    return number == MouseInterrupt ? pc().Mouse.Vector : InterruptVector{0, 0};
 }
 
 const uint8_t* parse_file_name(const uint8_t* text, uint8_t* fcb) { return parse_name_portable(text, fcb); }
