@@ -204,7 +204,8 @@ class Session:
     def tmux(self, *args):
         result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args),
                                 capture_output=True, text=True, timeout=10,
-                                env=dict(os.environ, LC_ALL="C.UTF-8"))
+                                env=dict({k: v for k, v in os.environ.items() if k != "TMUX"},
+                                         LC_ALL="C.UTF-8"))
         return result.stdout
 
     def close(self):
