@@ -50,8 +50,8 @@ void dump_screen() {
     dos::far_read(screen, segment, dos::peekw(0x40, 0x4E), bytes);
     char name[] = "C:\\SCR00.BIN";
     for (int n = 0; n < 100; ++n) {
-        name[5] = static_cast<char>('0' + n / 10);
-        name[6] = static_cast<char>('0' + n % 10);
+        name[6] = static_cast<char>('0' + n / 10);
+        name[7] = static_cast<char>('0' + n % 10);
         if (!exists(name)) break;
     }
     int16_t handle = create_file(name);

@@ -1,0 +1,71 @@
+// A headless DOSBox run on a folder of its own, and readers for what the DOS helpers leave there.
+#ifndef KESTA_TESTS_DOS_DOSBOX_MACHINE_H
+#define KESTA_TESTS_DOS_DOSBOX_MACHINE_H
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dosbox {
+
+// A 4000-byte dump of the 80 x 25 text screen; rows and columns from 1.
+struct Screen {
+    std::vector<uint8_t> Bytes;
+    uint8_t character(int row, int column) const;
+    uint8_t attribute(int row, int column) const;
+    uint16_t cell(int row, int column) const;
+    // The characters of row from column on, count of them.
+    std::string text(int row, int column, int count) const;
+};
+
+// One call of RECORD.COM (page entry or TALVERN.EXE stand-in).
+struct Record {
+    std::string Name;       // the program's path
+    std::string Tail;       // its command tail
+    std::string Directory;  // current drive and directory, e.g. C:\MENU
+    long Free = 0;          // paragraphs DOS gave it
+};
+
+// A folder mounted as C: with KESTA.COM and the helpers in its root.
+class Machine {
+public:
+    explicit Machine(const std::string& name);
+    const std::filesystem::path& folder() const { return folder_; }
+
+    void add_file(const std::string& dos_path, const std::vector<uint8_t>& bytes) const;
+    void add_directory(const std::string& dos_path) const;
+    // Puts a copy of RECORD.COM under dos_path (e.g. "TALVERN.EXE", "APPS\\RECORD.COM").
+    void add_recorder(const std::string& dos_path) const;
+
+    // Runs the commands in DOSBox (after mounting and C:) and then exits; false
+    // when DOSBox did not finish within the time limit.
+    bool run(const std::vector<std::string>& commands, int timeout_seconds = 30) const;
+
+    // Stuffs keys (STUFFKEY syntax), starts KESTA with args in directory, and
+    // records the errorlevel and the screen that KESTA leaves (dumped by a last
+    // RECORD run, which also logs a line). Returns the errorlevel, or -1.
+    int run_menu(const std::string& keys, const std::string& args = "",
+                 const std::string& directory = "\\") const;
+
+    bool exists(const std::string& dos_path) const;
+    std::vector<uint8_t> read(const std::string& dos_path) const;
+    Screen screen(int number) const;  // SCRnn.BIN, in the order RECORD wrote them
+    int screen_count() const;
+    std::vector<Record> records() const;  // RECORD.LOG
+
+private:
+    std::filesystem::path host_path(const std::string& dos_path) const;
+    std::filesystem::path folder_;
+};
+
+// Where the DOS programs were built (set by CMake).
+std::filesystem::path build_folder();
+
+// Packed "Screen.VX" bytes of cells (2000, character low, attribute high),
+// padded with zero bytes to 548.
+std::vector<uint8_t> pack_screen(const std::vector<uint16_t>& cells);
+
+}  // namespace dosbox
+
+#endif

@@ -1,0 +1,353 @@
+// KESTA.COM in DOSBox: start-up, the painted screen, paging, entries, the companion, the shell, the exit.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/dos/dosbox_machine.h"
+
+using dosbox::Machine;
+using dosbox::Screen;
+
+namespace {
+
+// The test background: column 1 and 41 hold "|", the other cells the letter of
+// their row ("A" in row 1); attributes differ per row and per half, so that a
+// cell painted in the wrong place or colour shows.
+std::vector<uint16_t> test_image() {
+    std::vector<uint16_t> cells;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            uint8_t c = (column == 1 || column == 41) ? '|' : static_cast<uint8_t>('A' + row - 1);
+            uint8_t a = static_cast<uint8_t>(column <= 40 ? 0x10 + row % 7 : 0x20 + row % 5);
+            cells.push_back(static_cast<uint16_t>(c | a << 8));
+        }
+    }
+    return cells;
+}
+
+std::vector<uint8_t> field(const std::string& text) {
+    std::vector<uint8_t> out(text.begin(), text.end());
+    out.resize(30, ' ');
+    return out;
+}
+
+struct Entry {
+    std::string Title, Directory, Command;
+};
+
+// A page file: the entries given, the rest of the 1530 bytes zero.
+std::vector<uint8_t> page_file(const std::vector<Entry>& entries, size_t size = 1530) {
+    std::vector<uint8_t> out;
+    for (const Entry& e : entries) {
+        for (const std::string* f : {&e.Title, &e.Directory, &e.Command}) {
+            std::vector<uint8_t> bytes = field(*f);
+            out.insert(out.end(), bytes.begin(), bytes.end());
+        }
+    }
+    out.resize(size, 0);
+    return out;
+}
+
+// Seventeen titles "<prefix> 1" .. "<prefix> 17" without commands.
+std::vector<Entry> titled_page(const std::string& prefix) {
+    std::vector<Entry> entries;
+    for (int k = 1; k <= 17; ++k) entries.push_back({prefix + " " + std::to_string(k), "", ""});
+    return entries;
+}
+
+struct Colours {
+    bool Mono;
+    uint8_t Status, PageLabel, Title;
+};
+const Colours ColourMode = {false, 11, 13, 14};
+const Colours MonoMode = {true, 7, 7, 15};
+
+// The menu screen as it must be painted: the image (attribute 7 in mono mode),
+// the status line, the titles of the page, "PAGE" and the number. Row 23's clock
+// and date are left to check_clock_and_date.
+std::vector<uint16_t> expected_menu(const std::vector<Entry>& entries, const std::string& home,
+                                    int page, const Colours& colours) {
+    std::vector<uint16_t> cells = test_image();
+    if (colours.Mono) {
+        for (uint16_t& cell : cells) cell = static_cast<uint16_t>((cell & 0xFF) | 0x0700);
+    }
+    auto print = [&](int row, int column, uint8_t attribute, const std::vector<uint8_t>& text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            cells[(row - 1) * 80 + column - 1 + i] = static_cast<uint16_t>(text[i] | attribute << 8);
+        }
+    };
+    std::string status = "C:" + home;
+    print(25, 1, colours.Status, std::vector<uint8_t>(status.begin(), status.end()));
+    std::vector<uint8_t> page_bytes = page_file(entries);
+    for (int k = 1; k <= 17; ++k) {
+        std::vector<uint8_t> title(page_bytes.begin() + (k - 1) * 90, page_bytes.begin() + (k - 1) * 90 + 30);
+        if (k <= 10) print(2 * k + 2, 9, colours.Title, title);
+        else print(2 * (k - 10) + 2, 48, colours.Title, title);
+    }
+    std::string label = "PAGE      ";
+    print(25, 70, colours.PageLabel, std::vector<uint8_t>(label.begin(), label.end()));
+    std::string number = std::to_string(page);
+    print(25, 75, colours.PageLabel, std::vector<uint8_t>(number.begin(), number.end()));
+    return cells;
+}
+
+bool is_clock_cell(int row, int column) {
+    return row == 23 && ((column >= 43 && column <= 53) || (column >= 62 && column <= 71));
+}
+
+// Every cell but the clock and the date equals the expectation; the first
+// differences are named.
+void expect_screen(const Screen& screen, const std::vector<uint16_t>& expected) {
+    int differences = 0;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            if (is_clock_cell(row, column)) continue;
+            uint16_t want = expected[(row - 1) * 80 + column - 1];
+            if (screen.cell(row, column) != want && ++differences <= 5) {
+                ADD_FAILURE() << "row " << row << " column " << column << ": cell " << std::hex
+                              << screen.cell(row, column) << ", expected " << want;
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0);
+}
+
+void check_clock_and_date(const Screen& screen) {
+    std::string clock = screen.text(23, 43, 11), date = screen.text(23, 62, 10);
+    EXPECT_TRUE(std::regex_match(clock, std::regex("(1[0-2]|[1-9]):[0-5][0-9]:[0-5][0-9] [AP]M ?")))
+        << "[" << clock << "]";
+    EXPECT_TRUE(std::regex_match(date, std::regex("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-20[0-9][0-9]")))
+        << "[" << date << "]";
+    for (int column = 43; column <= 52; ++column) EXPECT_EQ(screen.attribute(23, column), 7);
+}
+
+bool blank_screen(const Screen& screen, int first_row = 1) {
+    for (int row = first_row; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            if (screen.cell(row, column) != 0x0720) return false;
+        }
+    }
+    return true;
+}
+
+// A menu home with the test image and page 1.
+Machine menu_machine(const std::string& name, const std::vector<Entry>& page1,
+                     bool companion = true) {
+    Machine machine(name);
+    machine.add_file("Screen.VX", dosbox::pack_screen(test_image()));
+    machine.add_file("1", page_file(page1));
+    if (companion) machine.add_recorder("TALVERN.EXE");
+    return machine;
+}
+
+std::string trim_right(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+// Start-up failures end with errorlevel 1 and one line on the console; nothing
+// of the menu is painted, or it is cleared away when the failure comes later.
+struct FailureCase {
+    const char* Name;
+    size_t ScreenBytes;  // 0: no Screen.VX
+    size_t Page2Bytes;   // 0: no page 2
+    const char* Keys;
+    const char* Message;
+};
+
+class StartFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(StartFailure, EndsWithErrorlevelOneAndOneLine) {
+    const FailureCase& c = GetParam();
+    Machine machine(std::string("failure_") + c.Name);
+    if (c.ScreenBytes > 0) {
+        std::vector<uint8_t> packed = dosbox::pack_screen(test_image());
+        packed.resize(c.ScreenBytes, 0);
+        machine.add_file("Screen.VX", packed);
+    }
+    machine.add_file("1", page_file(titled_page("One")));
+    if (c.Page2Bytes > 0) machine.add_file("2", page_file(titled_page("Two"), c.Page2Bytes));
+    ASSERT_EQ(machine.run_menu(c.Keys), 1);
+    Screen after = machine.screen(0);
+    EXPECT_EQ(trim_right(after.text(1, 1, 80)), c.Message);
+    EXPECT_TRUE(blank_screen(after, 2)) << "the menu was left on the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dos, StartFailure,
+    ::testing::Values(
+        FailureCase{"no_screen_file", 0, 0, "x", "kesta: Screen.VX: file not found"},
+        FailureCase{"short_screen_file", 547, 0, "x", "kesta: Screen.VX: holds fewer than 548 bytes"},
+        FailureCase{"short_page_while_paging", 600, 1529, "RIGHT x", "kesta: 2: holds fewer than 1530 bytes"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The hand-over of F1 runs TALVERN over the painted menu, which it dumps: the
+// screen is compared cell by cell. Started in C:\MENU\SUB, so the status line
+// shows the real current directory.
+struct ModeCase {
+    const char* Name;
+    const char* Args;
+    Colours Expected;
+    const char* Suffix;
+};
+
+class PaintedMenu : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(PaintedMenu, ScreenMatchesImageAndPage) {
+    const ModeCase& c = GetParam();
+    std::vector<Entry> page = titled_page("Title");
+    Machine machine(std::string("painted_") + c.Name);
+    machine.add_file("MENU\\SUB\\Screen.VX", dosbox::pack_screen(test_image()));
+    machine.add_file("MENU\\SUB\\1", page_file(page));
+    machine.add_recorder("MENU\\SUB\\TALVERN.EXE");
+    // Up does nothing but lets one pass draw the clock before F1 hands over.
+    ASSERT_EQ(machine.run_menu("UP F1 x", c.Args, "\\MENU\\SUB"), 0);
+
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].Tail, std::string(" 1 59/writedata") + c.Suffix);
+    EXPECT_EQ(records[0].Directory, "C:\\MENU\\SUB");
+    Screen menu = machine.screen(0);
+    expect_screen(menu, expected_menu(page, "\\MENU\\SUB", 1, c.Expected));
+    check_clock_and_date(menu);
+    // "x": the screen is cleared and the cursor shown; the shell's next output
+    // lands on a blank screen.
+    EXPECT_TRUE(blank_screen(machine.screen(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dos, PaintedMenu,
+    ::testing::Values(ModeCase{"colour", "", ColourMode, ""},
+                      ModeCase{"mono", " /mo", MonoMode, "/mo"},
+                      ModeCase{"upper_case_switch_is_colour", " /MO", ColourMode, ""},
+                      ModeCase{"switch_inside_a_word", " x/mox", MonoMode, "/mo"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(DosMenu, ArrowKeysPageAndOnlyTitlesChange) {
+    Machine machine = menu_machine("paging", titled_page("One"));
+    std::vector<Entry> two = {{"Second page", "", ""}};
+    machine.add_file("2", page_file(two));
+    // Page 3 has no file: 17 empty titles.
+    ASSERT_EQ(machine.run_menu("RIGHT F1 RIGHT F1 LEFT LEFT F1 LEFT F1 x"), 0);
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0].Tail, " 2 59/writedata");
+    EXPECT_EQ(records[1].Tail, " 3 59/writedata");
+    EXPECT_EQ(records[2].Tail, " 1 59/writedata");
+    EXPECT_EQ(records[3].Tail, " 1 59/writedata");  // left on page 1 changes nothing
+    expect_screen(machine.screen(0), expected_menu(two, "\\", 2, ColourMode));
+    expect_screen(machine.screen(1), expected_menu({}, "\\", 3, ColourMode));
+    expect_screen(machine.screen(2), expected_menu(titled_page("One"), "\\", 1, ColourMode));
+}
+
+TEST(DosMenu, EntryRunsInItsDirectoryThroughComspecAndReturnsHome) {
+    std::vector<Entry> page = {
+        {"Record", "C:\\APPS", "RECORD one two"},
+        {"Missing", "C:\\NOPE", "RECORD never"},
+        {"Lower case", "c:\\apps\\deep", "RECORD deep"},
+    };
+    Machine machine = menu_machine("entry", page);
+    machine.add_recorder("APPS\\RECORD.COM");
+    machine.add_recorder("APPS\\DEEP\\RECORD.COM");
+    ASSERT_EQ(machine.run_menu("a F1 b F1 C F1 x"), 0);
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 6u);
+    // The interpreter got " /C " and all 30 bytes of the command field.
+    EXPECT_EQ(records[0].Name, "C:\\APPS\\RECORD.COM");
+    EXPECT_EQ(trim_right(records[0].Tail), " one two");
+    EXPECT_EQ(records[0].Directory, "C:\\APPS");
+    EXPECT_GE(records[0].Free * 16, 600L * 1024) << "memory left to a program started from the menu";
+    EXPECT_TRUE(blank_screen(machine.screen(0))) << "the screen is cleared before the entry runs";
+    // Back home, with the menu repainted; the missing directory ran nothing.
+    EXPECT_EQ(records[1].Directory, "C:\\");
+    expect_screen(machine.screen(1), expected_menu(page, "\\", 1, ColourMode));
+    EXPECT_EQ(records[2].Name, "C:\\TALVERN.EXE");
+    EXPECT_EQ(records[2].Directory, "C:\\");
+    EXPECT_EQ(records[3].Directory, "C:\\APPS\\DEEP");
+    EXPECT_EQ(records[4].Directory, "C:\\");
+}
+
+TEST(DosMenu, HandOverReadsThePageAgain) {
+    Machine machine = menu_machine("handover", titled_page("Old"));
+    std::vector<Entry> fresh = titled_page("New");
+    machine.add_file("NEWPAGE.DAT", page_file(fresh));
+    ASSERT_EQ(machine.run_menu("F10 F1 x", " /mo"), 0);
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].Tail, " 1 68/writedata/mo");
+    expect_screen(machine.screen(0), expected_menu(titled_page("Old"), "\\", 1, MonoMode));
+    expect_screen(machine.screen(1), expected_menu(fresh, "\\", 1, MonoMode));
+}
+
+TEST(DosMenu, MessagesRunTheCompanionOnAClearedScreen) {
+    Machine machine = menu_machine("messages", titled_page("One"));
+    ASSERT_EQ(machine.run_menu("! F1 x"), 0);
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].Name, "C:\\TALVERN.EXE");
+    EXPECT_EQ(records[0].Tail.substr(records[0].Tail.find('/')), "/message");
+    EXPECT_TRUE(blank_screen(machine.screen(0)));
+    expect_screen(machine.screen(1), expected_menu(titled_page("One"), "\\", 1, ColourMode));
+}
+
+TEST(DosMenu, ShellReturnsHome) {
+    Machine machine = menu_machine("shell", titled_page("One"));
+    machine.add_recorder("APPS\\RECORD.COM");
+    ASSERT_EQ(machine.run_menu("s 'CD APPS' ENTER 'RECORD shell' ENTER 'EXIT' ENTER F1 x"), 0);
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].Directory, "C:\\APPS");
+    EXPECT_EQ(records[1].Directory, "C:\\");
+    expect_screen(machine.screen(1), expected_menu(titled_page("One"), "\\", 1, ColourMode));
+}
+
+// With RECORD.COM as the interpreter, it logs exactly what the menu hands over
+// and dumps the screen the interpreter starts on.
+TEST(DosMenu, InterpreterGetsTheTailAndTheShellBanner) {
+    std::vector<Entry> page = {{"Game", "C:\\", "GAME"}};
+    Machine machine = menu_machine("interpreter", page);
+    machine.add_file("KEYS.TXT", {'s', ' ', 'a', ' ', 'x'});
+    ASSERT_TRUE(machine.run({"STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT",
+                             "SET COMSPEC=C:\\RECORD.COM", "KESTA"}));
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].Name, "C:\\RECORD.COM");
+    EXPECT_EQ(records[0].Tail, "");
+    Screen shell = machine.screen(0);
+    EXPECT_EQ(shell.text(1, 1, 35), "Type <EXIT> to return to Menu Kesta");
+    for (int column = 1; column <= 35; ++column) EXPECT_EQ(shell.attribute(1, column), 7);
+    EXPECT_TRUE(blank_screen(shell, 2));
+    EXPECT_EQ(records[1].Tail, " /C GAME" + std::string(26, ' '));
+}
+
+// The background's work area comes from DOS; a block outside the program's
+// segment (last-fit allocation puts it at the top of memory) is refused, and
+// the paint keeps only the status line and the titles.
+TEST(DosMenu, WorkAreaOutsideTheSegmentPaintsNoImage) {
+    Machine machine = menu_machine("no_work_area", titled_page("One"));
+    machine.add_file("KEYS.TXT", {'F', '1', ' ', 'x'});
+    ASSERT_TRUE(machine.run({"CLS", "STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT",
+                             "SETSTRAT 2", "KESTA", "SETSTRAT 0"}));
+    Screen menu = machine.screen(0);
+    std::vector<uint16_t> expected = expected_menu(titled_page("One"), "\\", 1, ColourMode);
+    EXPECT_EQ(menu.cell(4, 9), expected[3 * 80 + 8]);
+    EXPECT_EQ(menu.text(25, 1, 3), "C:\\");
+    EXPECT_EQ(menu.text(25, 70, 6), "PAGE 1");
+    EXPECT_EQ(menu.cell(1, 2), 0x0720) << "the image was painted";
+    EXPECT_EQ(menu.cell(3, 50), 0x0720) << "the image was painted";
+}
+
+TEST(DosPlatform, ServicesAnswerInsideDos) {
+    Machine machine("services");
+    machine.add_directory("SUB\\DEEP");
+    machine.add_file("TEN.DAT", std::vector<uint8_t>(10, '*'));
+    ASSERT_TRUE(machine.run({"DOSCHECK a /mo b"}));
+    std::vector<uint8_t> log = machine.read("CHECK.LOG");
+    std::string text(log.begin(), log.end());
+    ASSERT_NE(text.find("ok done"), std::string::npos) << text;
+    EXPECT_EQ(text.find("FAIL"), std::string::npos) << text;
+}
