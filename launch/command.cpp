@@ -22,21 +22,18 @@ void clear_request() {
 // Index of the first byte of COMSPEC's value, or -1 when the environment has no
 // entry that starts with "COMSPEC=" (upper case only; the first one wins).
 int32_t find_comspec() {
-    uint16_t entry = 0;
-    for (;;) {
-        if (environment_byte(entry) == 0) return -1;
+    const int32_t end = 0x10000;  // environment_byte takes a 16-bit index
+    int32_t entry = 0;
+    while (entry < end && environment_byte(static_cast<uint16_t>(entry)) != 0) {
         bool match = true;
-        for (uint16_t i = 0; i < sizeof ComspecName && match; ++i) {
-            match = environment_byte(static_cast<uint16_t>(entry + i)) == ComspecName[i];
+        for (int32_t i = 0; i < static_cast<int32_t>(sizeof ComspecName) && match; ++i) {
+            match = entry + i < end && environment_byte(static_cast<uint16_t>(entry + i)) == ComspecName[i];
         }
         if (match) return entry + static_cast<int32_t>(sizeof ComspecName);
-        while (environment_byte(entry) != 0) {
-            if (entry == 0xFFFF) return -1;
-            ++entry;
-        }
-        if (entry == 0xFFFF) return -1;
-        ++entry;
+        while (entry < end && environment_byte(static_cast<uint16_t>(entry)) != 0) ++entry;
+        ++entry;  // past the entry's zero byte
     }
+    return -1;
 }
 
 // Copies the value and its zero byte to the start of Area, leaving room for a

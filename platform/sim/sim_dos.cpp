@@ -89,12 +89,10 @@ Resolved resolve(const uint8_t* name, Want want) {
         result.Error = map_critical_error(FailOnCriticalError, critical);
         return result;
     }
-    std::vector<std::string> parts;
-    if (text.empty() || (text[0] != '\\' && text[0] != '/')) {
-        if (!drive->second.Directory.empty()) parts = split_path(drive->second.Directory);
-    }
+    // A relative name starts from the drive's current directory.
     std::vector<std::string> components;
-    for (const std::string& part : parts) components.push_back(part);
+    bool relative = text.empty() || (text[0] != '\\' && text[0] != '/');
+    if (relative && !drive->second.Directory.empty()) components = split_path(drive->second.Directory);
     for (const std::string& part : split_path(text)) {
         if (part.empty() || part == ".") continue;
         if (part == "..") {
