@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/common/parse_name.h"
+#include "platform/pc_console.h"
 #include "platform/terminal/dos_errors.h"
 #include "platform/terminal/drives.h"
 #include "platform/terminal/exec_request.h"
@@ -172,7 +173,7 @@ void free_paragraphs(void* block) { free(block); }
 
 InterruptVector get_interrupt_vector(uint8_t number) {
     InterruptVector vector{0, 0};
-    if (number == 0x33) host_mouse_vector(&vector.Segment, &vector.Offset);
+    if (number == MouseInterrupt) host_mouse_vector(&vector.Segment, &vector.Offset);
     return vector;
 }
 

@@ -31,7 +31,7 @@ bool host_mouse_vector(uint16_t* segment, uint16_t* offset) {
 }
 
 uint8_t peek_byte(uint16_t segment, uint16_t offset) {
-    if (segment == 0x0040) {
+    if (segment == BiosDataSegment) {
         switch (offset) {
         case BiosVideoColumns: return 80;
         case BiosVideoColumns + 1: return 0;
