@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -52,6 +55,29 @@ TEST(ExecArguments, OtherTailsSplitAtBlanks) {
     auto args = exec_arguments("p", tail);
     std::vector<std::string> expected{"p", "a", "b", "cd"};
     EXPECT_EQ(args, expected);
+}
+
+TEST(ExecProgram, AbsoluteHostPathsStandAndDrivePathsGoThroughTheDrives) {
+    char pattern[] = "/tmp/kesta-exec-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string root = pattern;
+    mkdir((root + "/Bin").c_str(), 0755);
+    FILE* f = fopen((root + "/Bin/kesta-cmd").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    DriveTable drives;
+    set_up_drives(&drives, ("D=" + root).c_str());
+    std::string host;
+    EXPECT_EQ(exec_program_path(drives, reinterpret_cast<const uint8_t*>("D:\\BIN\\KESTA-CMD"), &host), 0);
+    EXPECT_EQ(host, root + "/Bin/kesta-cmd");
+    EXPECT_EQ(exec_program_path(drives, reinterpret_cast<const uint8_t*>("/usr/bin/KESTA"), &host), 0);
+    EXPECT_EQ(host, "/usr/bin/KESTA");  // host paths are not searched or case-folded
+    EXPECT_EQ(exec_program_path(drives, reinterpret_cast<const uint8_t*>("D:\\BIN\\NONE"), &host), 2);
+    EXPECT_EQ(exec_program_path(drives, reinterpret_cast<const uint8_t*>("Q:\\CMD"), &host), 15);
+    EXPECT_EQ(exec_program_path(drives, reinterpret_cast<const uint8_t*>(""), &host), 2);
+    unlink((root + "/Bin/kesta-cmd").c_str());
+    rmdir((root + "/Bin").c_str());
+    rmdir(root.c_str());
 }
 
 TEST(DosErrors, ErrnoValuesMapToDosCodes) {
