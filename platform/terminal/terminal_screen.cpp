@@ -34,6 +34,7 @@ struct termios saved_modes;          // the terminal as the user had it
 bool modes_saved = false;
 TerminalColours colours;
 SCREEN* curses_screen = nullptr;
+TERMINAL* description = nullptr;     // the terminfo entry read before the screen came up
 int wake_pipe[2] = {-1, -1};         // signal handlers write a byte here
 volatile sig_atomic_t resize_pending = 0;
 int16_t pair_of[16][8];              // colour pair of each foreground and background, 0: none yet
@@ -242,6 +243,7 @@ void terminal_open() {
         fprintf(stderr, "kesta: terminal type \"%s\" is not known to terminfo\n", name ? name : "");
         exit(1);
     }
+    description = cur_term;
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     install_handlers();
     colours.HasBlink = capability("blink") != nullptr;
@@ -262,6 +264,8 @@ namespace {
 bool start_screen() {
     curses_screen = newterm(nullptr, stdout, stdin);
     if (curses_screen == nullptr) return false;
+    if (description != nullptr && description != cur_term) del_curterm(description);
+    description = nullptr;
     raw();
     noecho();
     nonl();
@@ -371,6 +375,8 @@ void terminal_close() {
         endwin();
         if (terminal.HasMouse) write_all(MouseOff, sizeof MouseOff - 1);
         terminal.Started = false;
+        delscreen(curses_screen);
+        curses_screen = nullptr;
     }
     // Nothing else was changed before the screen came up.
     if (modes_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
