@@ -76,6 +76,7 @@ esac
 
 WRAPPER = """#!/bin/sh
 trap '' INT QUIT
+ulimit -c 0
 echo BEFORE-KESTA
 stty -g > "$W/stty-before"
 "$KESTA" "$@" 2> "$W/stderr"
@@ -389,11 +390,14 @@ def case_missing_screen(s):
     check_terminal_given_back(s)
 
 
-def case_sigterm(s):
-    s.wait_text(25, 70, "PAGE 1")
-    os.kill(s.menu_pid(), signal.SIGTERM)
-    check_equal(s.exit_status(), 128 + signal.SIGTERM, "status after SIGTERM")
-    check_terminal_given_back(s)
+def signal_case(number):
+    def run(s):
+        s.wait_text(25, 70, "PAGE 1")
+        os.kill(s.menu_pid(), number)
+        # The signal still ends the menu as it would have, after the terminal is back.
+        check_equal(s.exit_status(), 128 + number, "status after signal %d" % number)
+        check_terminal_given_back(s)
+    return run
 
 
 def case_resize(s):
@@ -467,7 +471,9 @@ CASES = {
     "mono": (case_mono, {"args": ["/mo"]}),
     "exit": (case_exit, {}),
     "missing_screen": (case_missing_screen, {"remove_screen": True}),
-    "sigterm": (case_sigterm, {}),
+    "sigterm": (signal_case(signal.SIGTERM), {}),
+    "sighup": (signal_case(signal.SIGHUP), {}),
+    "crash": (signal_case(signal.SIGSEGV), {}),
     "resize": (case_resize, {}),
     "eight_colours_ascii": (case_eight_colours_ascii, {"term": "screen", "locale": "C"}),
     "no_colours": (case_no_colours, {"term": "vt100"}),
