@@ -236,7 +236,16 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
 void terminate_process(uint8_t exit_code, const uint8_t* message, int16_t length) {
     terminal_close();
     if (message != nullptr && length > 0) {
-        std::string line = visible_utf8(message, length) + "\n";
+        // Glyphs in UTF-8; elsewhere plain ASCII, since an 8-bit terminal takes
+        // the bytes of UTF-8 for control codes.
+        std::string line;
+        if (terminal.Utf8) {
+            line = visible_utf8(message, length);
+        } else {
+            for (int16_t i = 0; i < length; ++i)
+                line += (message[i] >= 0x20 && message[i] < 0x7F) ? static_cast<char>(message[i]) : '?';
+        }
+        line += '\n';
         fputs(line.c_str(), stderr);
     }
     fflush(stderr);
