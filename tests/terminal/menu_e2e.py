@@ -433,6 +433,10 @@ def case_interrupt(s):
     s.wait_text(8, 9, "Slow one")
     s.keys("c")
     s.wait_for("the slow child to start", lambda: os.path.exists(os.path.join(s.work, "slow")))
+    # While it runs: the menu's screen buffer, without mouse reporting or keypad mode.
+    for name, value in (("alternate_on", "1"), ("mouse_standard_flag", "0"), ("mouse_sgr_flag", "0"),
+                        ("keypad_flag", "0"), ("keypad_cursor_flag", "0")):
+        check_equal(s.flag(name), value, name + " while a child runs")
     s.keys("C-c")                      # the child takes it; the menu waits on
     s.wait_text(8, 9, "Slow one")
     s.wait_text(25, 70, "PAGE 1")
