@@ -198,6 +198,8 @@ class Session:
             "TERM": term, "COMSPEC": recorder, "KESTA_DRIVES": "D=" + self.base,
             "KESTA_TEST_LOG": self.log, "KESTA": kesta, "W": self.work,
         }
+        if "TZ" in os.environ:  # the date on screen is compared with this process's
+            env["TZ"] = os.environ["TZ"]
         command = ["env", "-i"] + ["%s=%s" % kv for kv in env.items()] + [wrapper] + list(args)
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", self.home,
                   " ".join("'%s'" % c for c in command))
