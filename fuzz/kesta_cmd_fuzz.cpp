@@ -1,0 +1,111 @@
+// Fuzzes kesta-cmd's reading of "/C text": any text, with programs to find in the
+// current folder and on the search path. A line runs directly only when the
+// shell would have read the same words; anything else goes whole to /bin/sh.
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "interpreter/command_line.h"
+
+namespace {
+
+std::string folder, search_path;
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+
+// True when an unquoted POSIX shell line could mean more than its words:
+// operators, quoting, expansions, globs, comments, assignments, line ends.
+bool shell_would_interpret(const std::string& line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (strchr("|&;<>()$`\\\"'*?[\n", c) && c != 0) return true;
+        bool word_start = i == 0 || blank(line[i - 1]);
+        if (word_start && (c == '#' || c == '~')) return true;
+        if (c == '=') return true;  // an assignment in front of the command
+    }
+    return false;
+}
+
+void make_program(const std::string& path, mode_t mode) {
+    FILE* f = fopen(path.c_str(), "w");
+    FUZZ_CHECK(f != nullptr, "a program file for the search");
+    fclose(f);
+    chmod(path.c_str(), mode);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char pattern[] = "/tmp/kesta-cmd-fuzz-XXXXXX";
+    FUZZ_CHECK(mkdtemp(pattern) != nullptr, "a temporary folder");
+    folder = std::string(pattern) + "/here";
+    std::string other = std::string(pattern) + "/path";
+    std::filesystem::create_directories(folder + "/sub");
+    std::filesystem::create_directories(other);
+    make_program(folder + "/prog", 0755);
+    make_program(folder + "/RUN.COM", 0755);
+    make_program(folder + "/Tool.exe", 0755);
+    make_program(folder + "/plain", 0644);  // not executable: never run
+    make_program(other + "/elsewhere", 0755);
+    search_path = other + "::/nonexistent";
+    static std::string root = pattern;
+    atexit([] { std::error_code ignored; std::filesystem::remove_all(root, ignored); });
+    return 0;
+}
+
+// Input: the words after "/C", separated by zero bytes (each is one argument of
+// kesta-cmd, joined with blanks as it joins them).
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string line(reinterpret_cast<const char*>(data), size);
+    for (char& c : line)
+        if (c == 0) c = ' ';
+
+    std::vector<std::string> args = command_arguments(line, folder, search_path);
+    FUZZ_CHECK(!args.empty(), "there is a program to run");
+    if (args[0] == "/bin/sh") {
+        FUZZ_CHECK(args.size() == 3 && args[1] == "-c" && args[2] == line, "the shell gets the line unchanged");
+        return 0;
+    }
+    FUZZ_CHECK(!shell_would_interpret(line), "only plain words run without the shell");
+    struct stat info;
+    FUZZ_CHECK(stat(args[0].c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(args[0].c_str(), X_OK) == 0,
+               "a direct program is an executable file");
+    std::string base = args[0].substr(args[0].rfind('/') + 1);
+    std::string where = args[0].substr(0, args[0].rfind('/'));
+    FUZZ_CHECK(where == folder || where == search_path.substr(0, search_path.find(':')),
+               "programs come from the current folder or the search path");
+
+    // The words are the line's own: the program's name (perhaps without its
+    // suffix), then the other words, nothing lost, nothing added.
+    std::string squeezed, words;
+    for (char c : line)
+        if (!blank(c)) squeezed += c;
+    for (size_t i = 1; i < args.size(); ++i) {
+        FUZZ_CHECK(!args[i].empty(), "no empty word");
+        for (char c : args[i]) FUZZ_CHECK(!blank(c), "a word holds no blank");
+        words += args[i];
+    }
+    FUZZ_CHECK(squeezed.size() >= words.size() &&
+                   squeezed.compare(squeezed.size() - words.size(), words.size(), words) == 0,
+               "the words are the line's");
+    std::string name = upper(squeezed.substr(0, squeezed.size() - words.size()));
+    std::string file = upper(base);
+    bool named = name == file;
+    for (const char* suffix : {".COM", ".EXE", ".BAT"}) named = named || name + suffix == file;
+    FUZZ_CHECK(named, "the program is the one the first word names");
+
+    return 0;
+}
