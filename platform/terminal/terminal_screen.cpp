@@ -275,6 +275,10 @@ bool start_screen() {
     def_prog_mode();
     if (has_colors()) {
         start_color();
+        // Pair 0 is the terminal's own colours: ncurses falls back to it at the end
+        // of every update, and with the default pair that costs one short reset
+        // rather than a reset and two colour changes each second.
+        use_default_colors();
         colours.Colours = COLORS >= 16 ? 16 : (COLORS >= 8 ? 8 : 0);
     }
     build_restore_text();
@@ -302,7 +306,10 @@ void terminal_update() {
     const bool visible = (terminal.CursorShape & 0x2000) == 0;
     int row = terminal.CursorRow < LINES ? terminal.CursorRow : LINES - 1;
     int column = terminal.CursorColumn < COLS ? terminal.CursorColumn : COLS - 1;
-    wmove(stdscr, row, column);
+    // A hidden cursor stays wherever the last cell left it: moving it home after
+    // every clock tick would only add bytes.
+    leaveok(stdscr, visible ? FALSE : TRUE);
+    if (visible) wmove(stdscr, row, column);
     curs_set(visible ? 1 : 0);
     wnoutrefresh(stdscr);
     doupdate();
