@@ -84,7 +84,7 @@ TEST(PageSource, Refusals) {
         {"title = x\n", "line 1: title outside an entry; start one with [a] to [q]"},
         {"[a]\nname = x\n", "line 2: unknown name \"name\""},
         // Names are quoted with their control characters spelt out, never sent.
-        {"[a]\n\x1B[2J\x07\xC2\x9B = x\n", "line 2: unknown name \"\\x1B[2J\\x07\\xC2\\x9B\""},
+        {"[a]\n\x1B[2J\x07\xC2\x9B\xC2\xA0 = x\n", "line 2: unknown name \"\\x1B[2J\\x07\\xC2\\x9B\xC2\xA0\""},
         {"[a]\ntitle = \xE2\x82\xAC\n", "line 2: U+20AC has no code page 437 glyph"},
         {"[a]\njust words\n", "line 2: expected \"name = value\" or an entry such as [a]"},
     };

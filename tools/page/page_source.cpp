@@ -26,7 +26,7 @@ std::string quoted_name(const std::string& name) {
     };
     for (size_t i = 0; i < name.size(); ++i) {
         uint8_t b = static_cast<uint8_t>(name[i]);
-        bool c1 = b == 0xC2 && i + 1 < name.size() && static_cast<uint8_t>(name[i + 1]) < 0xA0;
+        bool c1 = b == 0xC2 && i + 1 < name.size() && (static_cast<uint8_t>(name[i + 1]) & 0xE0) == 0x80;
         if (b >= 0x20 && b != 0x7F && !c1) {
             out += name[i];
             continue;
