@@ -9,7 +9,8 @@
 inline bool only_glyphs_and_colours(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) return false;
+        if (c == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80)
+            return false;
         if (c == '\n' || (c >= 0x20 && c != 0x7F)) continue;
         if (c != 0x1B || i + 1 >= text.size() || text[i + 1] != '[') return false;
         size_t j = i + 2;
