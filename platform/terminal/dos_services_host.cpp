@@ -218,6 +218,7 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
     if (child < 0) {
         failure = errno;
     } else {
+        terminal_child = child;
         ssize_t n;
         do n = read(report[0], &failure, sizeof failure);
         while (n < 0 && errno == EINTR);
@@ -225,6 +226,7 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
         int status;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+        terminal_child = 0;
     }
     close(report[0]);
     sigaction(SIGINT, &old_interrupt, nullptr);

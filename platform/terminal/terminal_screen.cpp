@@ -15,6 +15,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "platform/terminal/cell_style.h"
 
 TerminalScreen terminal;
+volatile sig_atomic_t terminal_child = 0;
 
 namespace {
 
@@ -90,9 +92,27 @@ void build_restore_text() {
         if (const char* value = capability(name)) tputs(value, 1, append_restore);
 }
 
+// The running child gets a hangup or a termination as the menu did (any other
+// fatal signal as a termination), two seconds to end, and then a kill; it is
+// reaped before the terminal is given back.
+void end_child(int number) {
+    const pid_t child = static_cast<pid_t>(terminal_child);
+    if (child <= 0) return;
+    kill(child, number == SIGHUP ? SIGHUP : SIGTERM);
+    for (int tries = 0; tries < 200; ++tries) {
+        if (waitpid(child, nullptr, WNOHANG) != 0) return;  // ended, or already reaped
+        struct timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    kill(child, SIGKILL);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 // Signal handlers: restore the terminal with async-signal-safe calls, then let
 // the signal take its ordinary course.
 void fatal_signal(int number) {
+    end_child(number);
     if (modes_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
     if (terminal.Started) write_all(restore_text, restore_length);
     signal(number, SIG_DFL);

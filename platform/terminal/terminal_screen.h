@@ -2,6 +2,7 @@
 #ifndef KESTA_TERMINAL_TERMINAL_SCREEN_H
 #define KESTA_TERMINAL_TERMINAL_SCREEN_H
 
+#include <signal.h>
 #include <stdint.h>
 
 #include "platform/terminal/key_decoder.h"
@@ -59,6 +60,10 @@ void terminal_wait_for_tick();
 // back; the first update afterwards redraws every cell.
 void terminal_before_child();
 void terminal_after_child();
+
+// The child that runs now, 0 when none: a signal that ends the menu ends it too,
+// so that nothing is left running on a terminal that is being given back.
+extern volatile sig_atomic_t terminal_child;
 
 // Gives the terminal back as it was found: normal modes, echo, cursor visible,
 // mouse reporting off, the user's own screen. Safe to call twice.

@@ -178,31 +178,55 @@ def parse_capture(text):
 
 
 class Session:
+    """kesta on a fresh home in its own tmux server and temporary folder.
+
+    recorder is the interpreter script COMSPEC names; env changes the menu's
+    environment (None removes a variable; "$RECORDER" stands for the script's
+    path; a function of the session gives the value); prepare(session) runs after the home is made and before the menu
+    starts; run_as (uid, gid) starts the menu as another user."""
+
     def __init__(self, kesta, case, args=(), remove_screen=False, term="tmux-256color",
-                 locale="C.UTF-8", home=()):
+                 locale="C.UTF-8", home=(), recorder=RECORDER, env=None, prepare=None,
+                 size=(80, 25), run_as=None):
         self.work = tempfile.mkdtemp(prefix="kesta-e2e-")
         self.base = os.path.join(self.work, "d")
         self.home = make_home(self.base, *home)
         if remove_screen:
             os.unlink(os.path.join(self.home, "Screen.VX"))
         self.log = os.path.join(self.work, "log")
-        recorder = os.path.join(self.work, "recorder")
+        self.recorder = os.path.join(self.work, "recorder")
         wrapper = os.path.join(self.work, "wrapper")
-        for path, text in ((recorder, RECORDER), (wrapper, WRAPPER)):
+        for path, text in ((self.recorder, recorder), (wrapper, WRAPPER)):
             with open(path, "w") as f:
                 f.write(text)
             os.chmod(path, 0o755)
         self.socket = "kesta-e2e-%d-%s" % (os.getpid(), case)
-        env = {
+        variables = {
             "PATH": "/usr/bin:/bin", "HOME": self.work, "LC_ALL": locale,
-            "TERM": term, "COMSPEC": recorder, "KESTA_DRIVES": "D=" + self.base,
+            "TERM": term, "COMSPEC": self.recorder, "KESTA_DRIVES": "D=" + self.base,
             "KESTA_TEST_LOG": self.log, "KESTA": kesta, "W": self.work,
         }
         if "TZ" in os.environ:  # the date on screen is compared with this process's
-            env["TZ"] = os.environ["TZ"]
-        command = ["env", "-i"] + ["%s=%s" % kv for kv in env.items()] + [wrapper] + list(args)
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", self.home,
-                  " ".join("'%s'" % c for c in command))
+            variables["TZ"] = os.environ["TZ"]
+        if prepare:
+            prepare(self)
+        for name, value in (env or {}).items():
+            if callable(value):
+                value = value(self)
+            if value is None:
+                variables.pop(name, None)
+            else:
+                variables[name] = value.replace("$RECORDER", self.recorder)
+        command = ["env", "-i"] + ["%s=%s" % kv for kv in variables.items()] + [wrapper] + list(args)
+        if run_as:
+            for folder, _, files in os.walk(self.work):
+                os.chown(folder, *run_as)
+                for name in files:
+                    os.chown(os.path.join(folder, name), *run_as)
+            command = ["setpriv", "--reuid=%d" % run_as[0], "--regid=%d" % run_as[1],
+                       "--clear-groups"] + command
+        self.tmux("new-session", "-d", "-x", str(size[0]), "-y", str(size[1]), "-c", self.home,
+                  " ".join(shell_quote(c) for c in command))
 
     def tmux(self, *args):
         result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args),
@@ -279,6 +303,10 @@ class Session:
         pane = self.flag("pane_pid")
         with open("/proc/%s/task/%s/children" % (pane, pane)) as f:
             return int(f.read().split()[0])
+
+
+def shell_quote(text):
+    return "'" + text.replace("'", "'\\''") + "'"
 
 
 def check(condition, message):
