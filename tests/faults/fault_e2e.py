@@ -123,8 +123,7 @@ def case_resize_during_child(s):
     s.tmux("resize-window", "-x", "100", "-y", "30")
     s.tmux("resize-window", "-x", "70", "-y", "22")
     write_file(os.path.join(s.work, "go"), b"")
-    # Column 69: the last column of a terminal made narrower is not redrawn yet.
-    s.wait_for("the clipped menu", lambda: s.text(4, 9, 4) == "Wait" and s.text(1, 69, 1) == "\u2550")
+    s.wait_for("the clipped menu", lambda: s.text(6, 9, 4) == "Wait" and s.text(1, 70, 1) == "\u2550")
     s.tmux("resize-window", "-x", "80", "-y", "25")
     wait_menu(s)
     quit_menu(s)
