@@ -23,14 +23,15 @@ bool same_event(const InputEvent& a, const InputEvent& b) {
 struct Feed {
     DecoderOptions Options;
     std::vector<uint8_t> Buffer;
+    size_t Start = 0;  // the first byte not decoded yet
     std::vector<InputEvent> Events;
 
     void decode(bool settled) {
-        while (!Buffer.empty()) {
-            const int length = static_cast<int>(Buffer.size());
+        while (Start < Buffer.size()) {
+            const int length = static_cast<int>(Buffer.size() - Start);
             // A copy of the exact length: a look past the buffered bytes is a report.
             uint8_t* bytes = new uint8_t[length];
-            memcpy(bytes, Buffer.data(), Buffer.size());
+            memcpy(bytes, Buffer.data() + Start, static_cast<size_t>(length));
             DecodeResult r = decode_input(bytes, length, settled, Options);
             delete[] bytes;
             if (r.Status == DecodeStatus::NeedMore) {
@@ -43,7 +44,7 @@ struct Feed {
                     FUZZ_CHECK(r.Event.Character != 0 || r.Event.Scan != 0, "never the key (0, 0)");
                 Events.push_back(r.Event);
             }
-            Buffer.erase(Buffer.begin(), Buffer.begin() + r.Consumed);
+            Start += static_cast<size_t>(r.Consumed);
         }
     }
     void arrive(const uint8_t* bytes, size_t count) {
@@ -68,16 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* stream = data + 2;
     const size_t length = size - 2;
 
-    Feed whole{options, {}, {}};
+    Feed whole{options, {}, 0, {}};
     whole.arrive(stream, length);
     whole.finish();
 
-    Feed bytewise{options, {}, {}};
+    Feed bytewise{options, {}, 0, {}};
     for (size_t i = 0; i < length; ++i) bytewise.arrive(stream + i, 1);
     bytewise.finish();
     expect_same(whole, bytewise, "a byte at a time gives the same events");
 
-    Feed pieces{options, {}, {}};
+    Feed pieces{options, {}, 0, {}};
     for (size_t at = 0; at < length;) {
         random = random * 1103515245u + 12345u;
         size_t piece = 1 + (random >> 16) % 8;

@@ -28,7 +28,10 @@ pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$runs/$t/corpus"
   cp "$root/fuzz/corpus/$t/"* "$runs/$t/corpus/"
-  ( cd "$runs/$t" && "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  options=()
+  # Key sequences are short: long streams would only slow the three deliveries down.
+  [ "$t" = key_decoder_fuzz ] && options+=(-max_len=256)
+  ( cd "$runs/$t" && "$build/fuzz/$t" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$runs/$t/" corpus >log 2>&1 ) &
   pids+=($!)
 done
