@@ -107,7 +107,7 @@ def case_child_faults(s):
         s.wait_text(*entry_position(ord(key) - 96), title)
         check_equal(s.flag("cursor_flag"), "0", "cursor hidden again after " + title)
     s.keys("g")
-    s.wait_for("Quick to run", lambda: len(s.records()) == 4)
+    s.wait_for("Quick's record", lambda: len(s.records()) == 4 and s.records()[3][-1].startswith("stty="))
     stty = s.records()[3][-1]
     check(" icanon" in stty and " echo " in stty, "normal modes after a raw child: " + stty)
     wait_menu(s)
