@@ -6,7 +6,10 @@ wake-ups per second while idle, key-to-screen latency and its bytes, click
 latency (kesta only: the peers take no clicks in this setup) and peak resident
 memory. Run from the repository root after building:
 
-    python3 bench/menu_bench.py [--idle SECONDS] [--rounds N] [--quick]
+    python3 bench/menu_bench.py [--build DIR] [--idle SECONDS] [--rounds N] [--starts N] [--quick]
+
+--quick runs each program briefly, only to prove that the benchmark still works;
+its figures are too short to quote.
 
 A "burst" is output that ends when the terminal has been quiet for QUIET
 seconds; its end is the time of its last byte, so the quiet wait itself is not
@@ -97,8 +100,9 @@ class Pty:
             return int(f.read().split()[0])
 
     def switches(self):
-        return (self.proc_status("voluntary_ctxt_switches") or 0) + \
-               (self.proc_status("nonvoluntary_ctxt_switches") or 0)
+        """Voluntary context switches: each is the program going to sleep and
+        being woken again. Preemptions while it runs are not wake-ups."""
+        return self.proc_status("voluntary_ctxt_switches") or 0
 
     def close(self):
         self.done = True
@@ -123,7 +127,7 @@ def menu_items(n=17):
 
 def programs(args):
     env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    build = os.path.join(ROOT, "build")
+    build = os.path.abspath(args.build)
     demo = os.path.join(build, "demo")
     kenv = dict(env, COMSPEC=os.path.join(build, "kesta-cmd"), KESTA_DRIVES="D=" + demo)
     found = []
@@ -142,13 +146,26 @@ def programs(args):
     return found
 
 
-def measure(name, argv, cwd, env, next_key, quit_key, args):
-    res = {}
+def first_paint(argv, cwd, env):
+    """(ms, bytes) from the start to the end of the first burst of output."""
     p = Pty(argv, cwd=cwd, env=env)
     try:
         end, nbytes = p.burst_after(p.start, timeout=5)
-        res["first paint ms"] = (end - p.start) * 1000 if end else None
-        res["first paint bytes"] = nbytes
+        return ((end - p.start) * 1000 if end else None), nbytes
+    finally:
+        p.close()
+
+
+def measure(name, argv, cwd, env, next_key, quit_key, args):
+    res = {}
+    # The median of several starts: one start is at the mercy of the scheduler,
+    # and kesta's clock may tick within the quiet wait that ends a burst.
+    paints = sorted((first_paint(argv, cwd, env) for _ in range(args.starts)),
+                    key=lambda r: (r[0] is None, r[0]))
+    res["first paint ms"], res["first paint bytes"] = paints[len(paints) // 2]
+    p = Pty(argv, cwd=cwd, env=env)
+    try:
+        p.burst_after(p.start, timeout=5)
         time.sleep(0.3)
         # Idle: the clock keeps running in kesta; nothing is typed.
         c0, s0, t0 = p.cpu_ns(), p.switches(), time.monotonic()
@@ -190,7 +207,7 @@ def measure(name, argv, cwd, env, next_key, quit_key, args):
             while not got and time.monotonic() < deadline:
                 got = p.since(sent)
                 time.sleep(0.001)
-            res["click ms"] = (got[0][0] - sent) * 1000 if got else None
+            res["click ms (to its command)"] = (got[0][0] - sent) * 1000 if got else None
         res["peak RSS KB"] = max(v for v in (rss, p.proc_status("VmHWM"), 0) if v is not None) or None
         res["still running"] = p.proc.poll() is None
         p.send(quit_key)
@@ -204,10 +221,12 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--idle", type=float, default=5.0, help="idle window in seconds")
     ap.add_argument("--rounds", type=int, default=9, help="key presses to time")
+    ap.add_argument("--starts", type=int, default=7, help="starts to time the first paint")
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"), help="build directory")
     ap.add_argument("--quick", action="store_true", help="short run that only proves the bench works")
     args = ap.parse_args()
     if args.quick:
-        args.idle, args.rounds = 1.5, 3
+        args.idle, args.rounds, args.starts = 1.5, 3, 1
     results = {}
     for name, argv, cwd, env, nk, qk in programs(args):
         results[name] = measure(name, argv, cwd, env, nk, qk, args)
@@ -219,9 +238,9 @@ def main():
             if k not in keys:
                 keys.append(k)
     names = list(results)
-    print("%-20s" % "" + "".join("%14s" % n for n in names) + ("%16s" % "kesta/best peer" if "kesta" in results else ""))
+    print("%-26s" % "" + "".join("%14s" % n for n in names) + ("%16s" % "kesta/best peer" if "kesta" in results else ""))
     for k in keys:
-        row = "%-20s" % k
+        row = "%-26s" % k
         vals = []
         for n in names:
             v = results[n].get(k)
