@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when any is missing.
+# Extra package names given as arguments are installed too (CI adds the fuzzers').
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libncurses-dev tmux dosbox python3
-          nano ncal bc man-db procps dialog whiptail)
+          nano ncal bc man-db procps dialog whiptail "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
