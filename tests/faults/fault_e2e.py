@@ -329,7 +329,10 @@ def case_hundred_launches(s):
             figures.append(proc_figures(menu))
     (rss10, fds10), (rss100, fds100) = figures
     check_equal(fds100, fds10, "open descriptors after 100 launches")
-    check(rss100 - rss10 <= 64, "resident memory grew from %d KB to %d KB" % (rss10, rss100))
+    # A sanitized build keeps freed blocks in quarantine, so its resident size
+    # grows by design; there LeakSanitizer checks the menu's memory at exit.
+    if not os.environ.get("KESTA_SANITIZED"):
+        check(rss100 - rss10 <= 64, "resident memory grew from %d KB to %d KB" % (rss10, rss100))
     quit_menu(s)
 
 
