@@ -208,6 +208,14 @@ class Session:
         }
         if "TZ" in os.environ:  # the date on screen is compared with this process's
             variables["TZ"] = os.environ["TZ"]
+        # A sanitized suite's options reach the menu, so that its reports land in
+        # the run's logs; a menu run as another user could not write those logs.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                options = os.environ[name].split(":")
+                if run_as:
+                    options = [o for o in options if not o.startswith("log_path=")]
+                variables[name] = ":".join(options)
         if prepare:
             prepare(self)
         for name, value in (env or {}).items():
