@@ -4,9 +4,10 @@
 
 #include <stdint.h>
 
+#include "platform/common/dos_error_codes.h"
+
 enum : int16_t {
     NoCriticalError = -1,    // the handler did not run during the call
-    DosDriveNotReady = 21,   // what a device that answered 1..3 is reported as
 };
 
 // The error code of a failed call: 21 after a recorded device code of 1 to 3,

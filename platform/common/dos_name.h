@@ -4,10 +4,11 @@
 
 #include <stdint.h>
 
+#include "platform/common/dos_error_codes.h"
+
 enum : int16_t {
     DosNameMaxBytes = 79,   // bytes of a name that reach DOS
     DosNameBufferBytes = 80, // those and the zero byte
-    DosPathNotFound = 3,
 };
 
 // Copies the first 79 bytes of text (or fewer) into out and appends a zero byte.

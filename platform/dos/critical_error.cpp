@@ -35,7 +35,6 @@ asm(".text\n"
 namespace dos {
 
 namespace {
-const int16_t FailOnCriticalError = 83;  // DOS's "fail on int 24h"
 bool version_known;
 bool offers_fail;
 }  // namespace
@@ -88,8 +87,8 @@ CriticalErrorGuard::~CriticalErrorGuard() {
 
 int16_t guarded_outcome(const Regs& r) {
     if (kesta_crit_calls != 0) {
-        return map_critical_error(r.carry ? static_cast<int16_t>(r.ax) : FailOnCriticalError,
-                                  kesta_crit_code);
+        const int16_t dos_code = r.carry ? static_cast<int16_t>(r.ax) : int16_t{DosFailOnCriticalError};
+        return map_critical_error(dos_code, kesta_crit_code);
     }
     return r.carry ? static_cast<int16_t>(r.ax) : 0;
 }

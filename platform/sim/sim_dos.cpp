@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/common/critical_error.h"
+#include "platform/common/dos_error_codes.h"
 #include "platform/common/dos_name.h"
 #include "platform/common/parse_name.h"
 #include "platform/dos_services.h"
@@ -18,12 +19,6 @@ using sim::pc;
 namespace {
 
 enum : int16_t {
-    FileNotFound = 2,
-    PathNotFound = 3,
-    TooManyOpenFiles = 4,
-    AccessDenied = 5,
-    InvalidHandle = 6,
-    FailOnCriticalError = 83,  // what DOS reports when the handler answered "ignore"
     MaxOpenFiles = 15,
 };
 
@@ -81,12 +76,12 @@ Resolved resolve(const uint8_t* name, Want want) {
     }
     auto drive = pc().Drives.find(result.Drive);
     if (drive == pc().Drives.end()) {
-        result.Error = PathNotFound;
+        result.Error = DosPathNotFound;
         return result;
     }
     int16_t critical = take_critical_error(result.Drive);
     if (critical != NoCriticalError) {
-        result.Error = map_critical_error(FailOnCriticalError, critical);
+        result.Error = map_critical_error(DosFailOnCriticalError, critical);
         return result;
     }
     // A relative name starts from the drive's current directory.
@@ -107,12 +102,12 @@ Resolved resolve(const uint8_t* name, Want want) {
         bool last = i + 1 == components.size();
         std::filesystem::path found;
         if (!find_entry(host, components[i], &found)) {
-            result.Error = last && want == Want::File ? FileNotFound : PathNotFound;
+            result.Error = last && want == Want::File ? DosFileNotFound : DosPathNotFound;
             return result;
         }
         bool is_directory = std::filesystem::is_directory(found);
         if (!last && !is_directory) {
-            result.Error = PathNotFound;
+            result.Error = DosPathNotFound;
             return result;
         }
         host = found;
@@ -120,8 +115,8 @@ Resolved resolve(const uint8_t* name, Want want) {
         directory += found.filename().string();
         result.IsDirectory = is_directory;
     }
-    if (want == Want::File && result.IsDirectory) result.Error = AccessDenied;
-    if (want == Want::Directory && !result.IsDirectory) result.Error = PathNotFound;
+    if (want == Want::File && result.IsDirectory) result.Error = DosAccessDenied;
+    if (want == Want::Directory && !result.IsDirectory) result.Error = DosPathNotFound;
     result.Host = host;
     result.Directory = directory;
     return result;
@@ -146,7 +141,7 @@ int16_t open_for_reading(const uint8_t* name, int16_t length, uint8_t mode, int1
     log("open " + text_of(dos_name) + " mode " + std::to_string(mode));
     sim::Resolved file = sim::resolve(dos_name, sim::Want::File);
     if (file.Error != 0) return file.Error;
-    if (pc().Files.size() >= MaxOpenFiles) return TooManyOpenFiles;
+    if (pc().Files.size() >= MaxOpenFiles) return DosTooManyOpenFiles;
     std::ifstream in(file.Host, std::ios::binary);
     sim::OpenFile open{std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), 0};
     *handle = pc().NextHandle++;
@@ -157,7 +152,7 @@ int16_t open_for_reading(const uint8_t* name, int16_t length, uint8_t mode, int1
 int16_t read_block(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t* bytes_read) {
     *bytes_read = 0;
     auto it = pc().Files.find(handle);
-    if (it == pc().Files.end()) return InvalidHandle;
+    if (it == pc().Files.end()) return DosInvalidHandle;
     if (pc().FailNextRead != 0) {
         int16_t error = pc().FailNextRead;
         pc().FailNextRead = 0;
@@ -198,7 +193,7 @@ int16_t change_directory(const uint8_t* path, int16_t length) {
     std::string text = text_of(dos_name);
     // DOS takes the name up to its zero byte and passes over trailing blanks.
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (error == 0 && text.empty()) error = PathNotFound;
+    if (error == 0 && text.empty()) error = DosPathNotFound;
     if (error == 0) {
         sim::Resolved directory = sim::resolve(reinterpret_cast<const uint8_t*>(text.c_str()), sim::Want::Directory);
         error = directory.Error;
@@ -239,7 +234,7 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
         record.Fcb1[i] = fcb1[i];
         record.Fcb2[i] = fcb2[i];
     }
-    int16_t error = FileNotFound;
+    int16_t error = DosFileNotFound;
     if (!record.Path.empty()) error = sim::resolve(path, sim::Want::File).Error;
     record.Ran = error == 0;
     record.Drive = pc().CurrentDrive;

@@ -18,7 +18,7 @@ int16_t dos_error_from_errno(int error) {
     case EIO:
     case ENOMEDIUM:
     case EMEDIUMTYPE:
-    case ESTALE: return DosGeneralFailure;
+    case ESTALE: return DosDriveNotReady;
     default: return DosAccessDenied;
     }
 }

@@ -4,15 +4,7 @@
 
 #include <stdint.h>
 
-enum : int16_t {
-    DosFileNotFound = 2,
-    DosPathNotFound = 3,
-    DosTooManyOpenFiles = 4,
-    DosAccessDenied = 5,
-    DosInvalidHandle = 6,
-    DosInvalidDrive = 15,
-    DosGeneralFailure = 21,  // what a failed device reports after the critical-error mapping
-};
+#include "platform/common/dos_error_codes.h"
 
 // 2 file not found, 3 path not found, 4 too many open files, 5 access denied,
 // 15 invalid drive, 21 for I/O errors; any other failure is access denied.

@@ -1,0 +1,18 @@
+// The DOS error codes the menu and its platforms report, under one set of names.
+#ifndef KESTA_PLATFORM_COMMON_DOS_ERROR_CODES_H
+#define KESTA_PLATFORM_COMMON_DOS_ERROR_CODES_H
+
+#include <stdint.h>
+
+enum : int16_t {
+    DosFileNotFound = 2,
+    DosPathNotFound = 3,
+    DosTooManyOpenFiles = 4,
+    DosAccessDenied = 5,
+    DosInvalidHandle = 6,
+    DosInvalidDrive = 15,
+    DosDriveNotReady = 21,         // also what a failed device is reported as
+    DosFailOnCriticalError = 83,   // the call failed because the handler answered "fail"
+};
+
+#endif
