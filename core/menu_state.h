@@ -58,6 +58,7 @@ struct MenuState {
     int16_t MouseButtons;          // button count from the driver reset, 0 for none
     bool MouseAvailable;           // every mouse operation depends on it
     bool MenuShown;                // the menu has been painted once (for failure exits)
+    bool PointerShown;             // the last guarded show was not yet followed by a hide
     int16_t Hour, Minute, Second;  // the time read by the current pass (Hour in 12-hour form)
     FixedText<3> AmPm;             // " AM" or " PM"
     int16_t KeyCode;               // character code of the pass, 0 for none; the CommandCode

@@ -6,8 +6,10 @@
 
 void guarded_hide() {
     if (menu.MouseAvailable) mouse_hide_pointer();
+    menu.PointerShown = false;
 }
 
 void guarded_show() {
     if (menu.MouseAvailable) mouse_show_pointer();
+    menu.PointerShown = menu.MouseAvailable;
 }

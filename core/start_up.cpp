@@ -104,7 +104,9 @@ void end_program() { terminate_process(0, nullptr, 0); }
 
 void end_program_failed(const uint8_t* file_name, int16_t name_length, int16_t expected_bytes) {
     if (menu.MenuShown) {
-        guarded_hide();
+        // Paging and the hand-over hide the pointer before they load a page; the
+        // driver counts hides, so a second one would outlive the menu.
+        if (menu.PointerShown) guarded_hide();
         clear_screen();
         show_cursor();
     }

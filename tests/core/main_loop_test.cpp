@@ -320,7 +320,7 @@ TEST_F(MainLoop, ShortPageWhilePagingEndsWithTheConsolePutBack) {
     EXPECT_EQ(pc().Message, "kesta: 2: holds fewer than 1530 bytes");
     for (int i = 0; i < 2000; ++i) ASSERT_EQ(pc().Video[i], 0x0720);
     EXPECT_TRUE(sim::cursor_visible());
-    EXPECT_FALSE(sim::pointer_shown());
+    EXPECT_EQ(pc().Mouse.PointerLevel, -1);  // hidden once, as after "x"
 }
 
 TEST_F(MainLoop, ShortFirstPageEndsBeforeAnythingIsDrawn) {
