@@ -153,8 +153,9 @@ void mouse_get_position(uint16_t* x, uint16_t* y) {
     *y = static_cast<uint16_t>((row - 1) * 8);
 }
 
+// The presses come from what the pass's wait and key check have read: reading the
+// terminal here too would take keys typed ahead away from the next program.
 uint16_t mouse_button_presses(uint16_t button) {
-    terminal_poll_input();
     uint16_t* counter = button == 0 ? &terminal.LeftPresses : button == 1 ? &terminal.RightPresses : nullptr;
     if (counter == nullptr) return 0;
     uint16_t presses = *counter;

@@ -335,11 +335,13 @@ void terminal_update() {
     doupdate();
 }
 
+// Reads the terminal a byte at a time, and only until one key or click has come:
+// like the PC's keyboard buffer, whatever the user typed ahead stays with the
+// terminal, so a program the menu starts next receives it instead of the menu.
 void terminal_poll_input() {
     if (!terminal.Started) terminal_update();
-    for (;;) {
-        int space = InputBufferSize - terminal.InputCount;
-        if (space <= 0) break;
+    decode_buffer();
+    while (!input_waiting() && terminal.InputCount < InputBufferSize) {
         struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
         int ready = poll(&fd, 1, 0);
         if (ready < 0 && errno == EINTR) continue;
@@ -347,13 +349,13 @@ void terminal_poll_input() {
         if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
             if (!(fd.revents & POLLIN)) lost_terminal();
         }
-        ssize_t n = read(STDIN_FILENO, terminal.Input + terminal.InputCount, static_cast<size_t>(space));
+        ssize_t n = read(STDIN_FILENO, terminal.Input + terminal.InputCount, 1);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) lost_terminal();
         terminal.InputCount += static_cast<int>(n);
         terminal.InputArrived = now_ms();
+        decode_buffer();
     }
-    decode_buffer();
 }
 
 void terminal_wait_for_tick() {

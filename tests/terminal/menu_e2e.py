@@ -67,7 +67,10 @@ def entry(title, directory, command):
 
 RECORDER = """#!/bin/sh
 { echo "cwd=$(pwd -P)"; echo "argc=$#"; for a in "$@"; do echo "arg=[$a]"; done
-  echo "stty=$(stty -a | tr '\\n' ' ')"; echo "end"; } >> "$KESTA_TEST_LOG"
+  echo "stty=$(stty -a | tr '\\n' ' ')"
+  # With READ_LINE set, a shell run records the first line typed to it.
+  if [ -n "$READ_LINE" ] && [ $# -eq 0 ]; then echo "typed=[$(timeout --foreground 5 head -n 1)]"; fi
+  echo "end"; } >> "$KESTA_TEST_LOG"
 case "$2" in
 SLOW*) echo started > "$W/slow"; sleep 20 ;;
 LEAVE*) printf '\033[?1049l' ;;
@@ -491,6 +494,20 @@ def case_child_leaves_screen(s):
     check_equal(s.flag("mouse_sgr_flag"), "1", "mouse reporting is back")
 
 
+def case_type_ahead(s):
+    # "s" and a line typed in one burst: the line belongs to the shell that "s"
+    # starts, as it would with the PC's keyboard buffer, not to the menu.
+    s.wait_text(25, 70, "PAGE 1")
+    s.raw(b"sx\n")  # a line feed ends the line whatever the child's input modes
+    s.wait_for("the shell to read a line",
+               lambda: any(line.startswith("typed=") for run in s.records() for line in run))
+    check_equal(s.records()[0][-1], "typed=[x]", "what the shell read")
+    s.wait_text(4, 9, "Alpha game")
+    s.keys("Right")
+    s.wait_text(25, 70, "PAGE 2")
+    check(not os.path.exists(os.path.join(s.work, "rc")), "the menu is still running")
+
+
 def case_long_home(s):
     s.wait_text(25, 70, "PAGE 1")
     check_equal(s.text(25, 1, 4), "H:\\ ", "a long home is the root of H:")
@@ -521,6 +538,7 @@ CASES = {
     "no_colours": (case_no_colours, {"term": "vt100"}),
     "interrupt": (case_interrupt, {}),
     "child_leaves_screen": (case_child_leaves_screen, {}),
+    "type_ahead": (case_type_ahead, {"env": {"READ_LINE": "1"}}),
     "long_home": (case_long_home, {"home": (LONG_NAME, b"H:\\games\\play")}),
 }
 
