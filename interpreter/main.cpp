@@ -72,13 +72,30 @@ bool change_folder(const std::string& line, int* status) {
     return true;
 }
 
+volatile sig_atomic_t prompt_interrupted = 0;
+
+void interrupt_prompt(int) { prompt_interrupted = 1; }
+
 int interactive() {
+    // Ctrl-C and Ctrl-\ at the prompt drop the line being typed, as in any shell;
+    // they do not leave the shell (only exit does). No SA_RESTART: the read ends.
+    struct sigaction prompt;
+    memset(&prompt, 0, sizeof prompt);
+    prompt.sa_handler = interrupt_prompt;
+    sigemptyset(&prompt.sa_mask);
+    sigaction(SIGINT, &prompt, nullptr);
+    sigaction(SIGQUIT, &prompt, nullptr);
     int status = 0;
     char buffer[4096];
     for (;;) {
         printf("\n%s>", current_folder().c_str());
         fflush(stdout);
         if (fgets(buffer, sizeof buffer, stdin) == nullptr) {
+            if (prompt_interrupted && ferror(stdin)) {
+                prompt_interrupted = 0;
+                clearerr(stdin);
+                continue;
+            }
             putchar('\n');
             return status;
         }

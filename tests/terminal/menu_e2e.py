@@ -191,6 +191,7 @@ class Session:
     def __init__(self, kesta, case, args=(), remove_screen=False, term="tmux-256color",
                  locale="C.UTF-8", home=(), recorder=RECORDER, env=None, prepare=None,
                  size=(80, 25), run_as=None):
+        self.kesta = kesta
         self.work = tempfile.mkdtemp(prefix="kesta-e2e-")
         self.base = os.path.join(self.work, "d")
         self.home = make_home(self.base, *home)
@@ -508,6 +509,22 @@ def case_type_ahead(s):
     check(not os.path.exists(os.path.join(s.work, "rc")), "the menu is still running")
 
 
+def case_shell_interrupt(s):
+    # kesta-cmd as the shell: Ctrl-C drops the line being typed and the shell
+    # stays; only exit returns to the menu.
+    s.wait_text(25, 70, "PAGE 1")
+    s.keys("s")
+    s.wait_text(1, 1, "Type <EXIT> to return to Menu Kesta")
+    s.keys("abc", "C-c")
+    s.keys("echo still-here", "Enter")
+    s.wait_for("the shell to answer after Ctrl-C",
+               lambda: any("still-here" in s.text(row, 1, 80) and "echo" not in s.text(row, 1, 80)
+                           for row in range(1, 26)))
+    s.keys("exit", "Enter")
+    s.wait_text(4, 9, "Alpha game")
+    check(not os.path.exists(os.path.join(s.work, "rc")), "the menu is still running")
+
+
 def case_long_home(s):
     s.wait_text(25, 70, "PAGE 1")
     check_equal(s.text(25, 1, 4), "H:\\ ", "a long home is the root of H:")
@@ -539,6 +556,8 @@ CASES = {
     "interrupt": (case_interrupt, {}),
     "child_leaves_screen": (case_child_leaves_screen, {}),
     "type_ahead": (case_type_ahead, {"env": {"READ_LINE": "1"}}),
+    "shell_interrupt": (case_shell_interrupt,
+                        {"env": {"COMSPEC": lambda s: os.path.join(os.path.dirname(s.kesta), "kesta-cmd")}}),
     "long_home": (case_long_home, {"home": (LONG_NAME, b"H:\\games\\play")}),
 }
 
