@@ -157,6 +157,16 @@ int16_t pair_for(int16_t foreground, int16_t background) {
     return 1;
 }
 
+// A cell whose glyph cannot be seen is drawn as a blank, so any pair with its
+// ground will do: one that exists, or else one of a colour that can show on that
+// ground. An eight-colour terminal's 63 pairs then hold the 56 combinations that
+// show, whatever the screen uses.
+int16_t pair_for_ground(int16_t background) {
+    for (int f = 0; f < 16; ++f)
+        if (pair_of[f][background & 7] != 0) return pair_of[f][background & 7];
+    return pair_for(background == COLOR_WHITE ? COLOR_BLACK : COLOR_WHITE, background);
+}
+
 void draw_cell(int index) {
     const int row = index / 80;
     const int column = index % 80;
@@ -169,7 +179,11 @@ void draw_cell(int index) {
     if (style.Blink) attributes |= A_BLINK;
     if (style.Underline) attributes |= A_UNDERLINE;
     if (style.Reverse) attributes |= A_REVERSE;
-    int16_t pair = style.Foreground >= 0 ? pair_for(style.Foreground, style.Background) : 0;
+    int16_t pair = 0;
+    if (style.Foreground >= 0) {
+        pair = style.Hidden ? pair_for_ground(style.Background)
+                            : pair_for(style.Foreground, style.Background);
+    }
     if (terminal.Utf8) {
         wchar_t text[2] = {static_cast<wchar_t>(style.Hidden ? 0x20 : Cp437Glyphs[character]), 0};
         cchar_t cell;

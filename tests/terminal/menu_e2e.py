@@ -463,6 +463,40 @@ def case_eight_colours_ascii(s):
     check_equal((s.cell(25, 1).fg, s.cell(25, 1).bold), (6, True), "light cyan as bold cyan")
 
 
+ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7]
+# Foreground and background 0..7, the eight that cannot be seen first: drawn
+# first, they would take pairs that the last ones need.
+COMBINATIONS = sorted(((f, b) for b in range(8) for f in range(8)), key=lambda fb: fb[0] != fb[1])
+
+
+def all_combinations_screen(s):
+    # Rows 11 and 13 hold every foreground 0..7 on every background 0..7.
+    chars, attrs = [0x20] * 2000, [0x07] * 2000
+    for n in range(64):
+        cell = (10 if n < 40 else 12) * 80 + (n % 40) * 2
+        foreground, background = COMBINATIONS[n]
+        chars[cell], attrs[cell] = ord("X"), background << 4 | foreground
+    with open(os.path.join(s.home, "Screen.VX"), "wb") as f:
+        f.write(bytes(pack_plane(chars) + pack_plane(attrs)).ljust(548, b"\0"))
+
+
+def case_eight_colours_all_pairs(s):
+    # Eight colours give 63 colour pairs; the 56 combinations that show must all
+    # get their own, however many cells cannot be seen.
+    s.wait_text(25, 70, "PAGE 1")
+    for n in range(64):
+        row, column = (11 if n < 40 else 13), (n % 40) * 2 + 1
+        cell = s.cell(row, column)
+        pc_foreground, pc_background = COMBINATIONS[n]
+        foreground, background = ANSI_OF_PC[pc_foreground], ANSI_OF_PC[pc_background]
+        if foreground == background:
+            check_equal((cell.ch, cell.bg), (" ", background),
+                        "hidden cell of colours %d on %d" % COMBINATIONS[n])
+        else:
+            check_equal((cell.ch, cell.fg, cell.bg), ("X", foreground, background),
+                        "cell of colours %d on %d" % COMBINATIONS[n])
+
+
 def case_no_colours(s):
     s.wait_text(25, 70, "PAGE 1")
     title, clock = s.cell(4, 9), s.cell(23, 43)
@@ -552,6 +586,8 @@ CASES = {
     "crash": (signal_case(signal.SIGSEGV), {}),
     "resize": (case_resize, {}),
     "eight_colours_ascii": (case_eight_colours_ascii, {"term": "screen", "locale": "C"}),
+    "eight_colours_all_pairs": (case_eight_colours_all_pairs,
+                                {"term": "screen", "prepare": all_combinations_screen}),
     "no_colours": (case_no_colours, {"term": "vt100"}),
     "interrupt": (case_interrupt, {}),
     "child_leaves_screen": (case_child_leaves_screen, {}),
