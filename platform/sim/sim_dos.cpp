@@ -67,7 +67,7 @@ int16_t take_critical_error(char drive) {
     return it != pc().Drives.end() && it->second.NotReady ? 2 : NoCriticalError;
 }
 
-Resolved resolve(const uint8_t* name, Want want) {
+Resolved resolve(const uint8_t* name, Want want, bool guarded) {
     std::string text = text_of(name);
     Resolved result{0, pc().CurrentDrive, "", {}, true};
     if (text.size() >= 2 && text[1] == ':') {
@@ -79,7 +79,7 @@ Resolved resolve(const uint8_t* name, Want want) {
         result.Error = DosPathNotFound;
         return result;
     }
-    int16_t critical = take_critical_error(result.Drive);
+    int16_t critical = guarded ? take_critical_error(result.Drive) : int16_t{NoCriticalError};
     if (critical != NoCriticalError) {
         result.Error = map_critical_error(DosFailOnCriticalError, critical);
         return result;
@@ -131,7 +131,8 @@ bool file_present(const uint8_t* name, int16_t length) {
     if (make_dos_name(name, length, dos_name) != 0) return false;
     uint8_t mode = dos_version_major() >= 3 ? OpenReadDenyNone : OpenReadCompatibility;
     log("present " + text_of(dos_name) + " mode " + std::to_string(mode));
-    return sim::resolve(dos_name, sim::Want::File).Error == 0;
+    // The presence test opens the file too, so it meets the same limit.
+    return sim::resolve(dos_name, sim::Want::File).Error == 0 && pc().Files.size() < MaxOpenFiles;
 }
 
 int16_t open_for_reading(const uint8_t* name, int16_t length, uint8_t mode, int16_t* handle) {
@@ -235,7 +236,7 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
         record.Fcb2[i] = fcb2[i];
     }
     int16_t error = DosFileNotFound;
-    if (!record.Path.empty()) error = sim::resolve(path, sim::Want::File).Error;
+    if (!record.Path.empty()) error = sim::resolve(path, sim::Want::File, false).Error;
     record.Ran = error == 0;
     record.Drive = pc().CurrentDrive;
     record.Directory = pc().Drives.at(pc().CurrentDrive).Directory;
