@@ -549,7 +549,13 @@ def case_shell_interrupt(s):
     s.wait_text(25, 70, "PAGE 1")
     s.keys("s")
     s.wait_text(1, 1, "Type <EXIT> to return to Menu Kesta")
+
+    def prompts():
+        return sum(1 for row in range(1, 26) if "Home>" in s.text(row, 1, 80))
+
+    s.wait_for("the shell's prompt", lambda: prompts() == 1)
     s.keys("abc", "C-c")
+    s.wait_for("a fresh prompt after Ctrl-C", lambda: prompts() == 2)
     s.keys("echo still-here", "Enter")
     s.wait_for("the shell to answer after Ctrl-C",
                lambda: any("still-here" in s.text(row, 1, 80) and "echo" not in s.text(row, 1, 80)
