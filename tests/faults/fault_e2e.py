@@ -12,7 +12,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "terminal"))
-from menu_e2e import Session, check, check_equal, check_terminal_given_back, entry  # noqa: E402
+from menu_e2e import (Session, check, check_equal, check_screen_failure,  # noqa: E402
+                      check_terminal_given_back, entry)
 
 # The interpreter: records each run, then acts out the command's first word.
 INTERPRETER = r"""#!/bin/sh
@@ -167,11 +168,7 @@ def case_comspec(s):
 # ----- files -----------------------------------------------------------------
 
 def case_unreadable_screen(s):
-    check_equal(s.exit_status(), 1, "exit status with an unreadable Screen.VX")
-    message = s.file("stderr")
-    check(message.startswith("kesta: Screen.VX: ") and message.count("\n") == 1,
-          "one line naming the file: %r" % message)
-    check_terminal_given_back(s)
+    check_screen_failure(s, "with an unreadable Screen.VX")
 
 
 def case_pages_unreadable_or_folder(s):

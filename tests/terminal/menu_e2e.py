@@ -424,12 +424,17 @@ def case_exit(s):
     check_terminal_given_back(s)
 
 
-def case_missing_screen(s):
-    check_equal(s.exit_status(), 1, "exit status without Screen.VX")
+def check_screen_failure(s, why):
+    """The menu ended with status 1 and one line naming "Screen.VX", terminal back."""
+    check_equal(s.exit_status(), 1, "exit status " + why)
     message = s.file("stderr")
-    check(message.startswith("kesta: Screen.VX:") and message.count("\n") == 1,
+    check(message.startswith("kesta: Screen.VX: ") and message.count("\n") == 1,
           "one line naming the file: %r" % message)
     check_terminal_given_back(s)
+
+
+def case_missing_screen(s):
+    check_screen_failure(s, "without Screen.VX")
 
 
 def signal_case(number):
