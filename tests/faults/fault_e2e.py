@@ -12,8 +12,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "terminal"))
-from menu_e2e import (Session, check, check_equal, check_screen_failure,  # noqa: E402
-                      check_terminal_given_back, entry)
+from menu_e2e import (check, check_equal, check_screen_failure,  # noqa: E402
+                      check_terminal_given_back, entry, run_case)
 
 # The interpreter: records each run, then acts out the command's first word.
 INTERPRETER = r"""#!/bin/sh
@@ -378,12 +378,7 @@ def main():
     if options.get("run_as") and os.geteuid() != 0:
         options = dict(options, run_as=None)   # an ordinary user is refused the file already
     options = dict({"recorder": INTERPRETER}, **options)
-    session = Session(os.path.abspath(kesta), "fault-" + name, **options)
-    try:
-        run(session)
-    finally:
-        session.close()
-    print("ok", name)
+    run_case(kesta, name, "fault-" + name, run, options)
 
 
 if __name__ == "__main__":

@@ -609,15 +609,20 @@ CASES = {
 }
 
 
-def main():
-    kesta, name = sys.argv[1], sys.argv[2]
-    run, options = CASES[name]
-    session = Session(os.path.abspath(kesta), name, **options)
+def run_case(kesta, name, case, run, options):
+    """Runs one case in a session of its own and always closes it."""
+    session = Session(os.path.abspath(kesta), case, **options)
     try:
         run(session)
     finally:
         session.close()
     print("ok", name)
+
+
+def main():
+    kesta, name = sys.argv[1], sys.argv[2]
+    run, options = CASES[name]
+    run_case(kesta, name, name, run, options)
 
 
 if __name__ == "__main__":
