@@ -23,7 +23,9 @@
 #include "platform/terminal/exec_request.h"
 #include "platform/terminal/host_platform.h"
 #include "platform/terminal/host_text.h"
+#include "platform/terminal/job_control.h"
 #include "platform/terminal/terminal_screen.h"
+#include "platform/terminal/terminal_wait.h"
 
 extern char** environ;
 
@@ -152,7 +154,7 @@ DosTime time_of_day() {
     gettimeofday(&now, nullptr);
     struct tm local;
     localtime_r(&now.tv_sec, &local);
-    terminal.LastSecond = local.tm_sec;
+    terminal_last_second = local.tm_sec;
     return DosTime{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
                    static_cast<uint8_t>(local.tm_sec), static_cast<uint8_t>(now.tv_usec / 10000)};
 }
@@ -192,46 +194,7 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
     argv.push_back(nullptr);
     const std::string directory = dos.Drives.HostDirectory[dos.Drives.Default];
 
-    // The child reports a failed exec through this pipe; a successful exec closes it.
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return DosTooManyOpenFiles;
-    terminal_before_child();
-    struct sigaction ignore, old_interrupt, old_quit;
-    memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_interrupt);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-    pid_t child = fork();
-    if (child == 0) {
-        const int defaults[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV,
-                                SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE};
-        for (int number : defaults) signal(number, SIG_DFL);
-        if (chdir(directory.c_str()) == 0) execv(program.c_str(), argv.data());
-        int failure = errno;
-        ssize_t ignored = write(report[1], &failure, sizeof failure);
-        (void)ignored;
-        _exit(127);
-    }
-    close(report[1]);
-    int failure = 0;
-    if (child < 0) {
-        failure = errno;
-    } else {
-        terminal_child = child;
-        ssize_t n;
-        do n = read(report[0], &failure, sizeof failure);
-        while (n < 0 && errno == EINTR);
-        if (n != static_cast<ssize_t>(sizeof failure)) failure = 0;
-        int status;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        terminal_child = 0;
-    }
-    close(report[0]);
-    sigaction(SIGINT, &old_interrupt, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
-    terminal_after_child();
+    int failure = run_child(program.c_str(), argv.data(), directory.c_str());
     return failure != 0 ? dos_error_from_errno(failure) : 0;
 }
 

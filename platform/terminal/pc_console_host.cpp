@@ -4,6 +4,7 @@
 #include <curses.h>
 
 #include "platform/terminal/host_platform.h"
+#include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_screen.h"
 
 namespace {
@@ -33,18 +34,18 @@ bool host_mouse_vector(uint16_t* segment, uint16_t* offset) {
 uint8_t peek_byte(uint16_t segment, uint16_t offset) {
     if (segment == BiosDataSegment) {
         switch (offset) {
-        case BiosVideoColumns: return 80;
+        case BiosVideoColumns: return ScreenColumns;
         case BiosVideoColumns + 1: return 0;
         case BiosCrtcPort: return 0xD4;
         case BiosCrtcPort + 1: return 0x03;
-        case BiosRowsMinusOne: return 24;
+        case BiosRowsMinusOne: return ScreenRows - 1;
         case BiosKeyboardFlags3: return 0x10;  // enhanced keyboard
         default: return 0;
         }
     }
     if (terminal.HasMouse && segment == MouseVectorSegment && offset == MouseVectorOffset)
         return MouseVectorByte;
-    if (is_video(segment) && offset < 4000) {
+    if (is_video(segment) && offset < 2 * ScreenCells) {
         uint16_t cell = terminal.Cells[offset / 2];
         return static_cast<uint8_t>((offset & 1) ? cell >> 8 : cell & 0xFF);
     }
@@ -57,28 +58,28 @@ uint16_t peek_word(uint16_t segment, uint16_t offset) {
 }
 
 void video_store(uint16_t segment, uint16_t index, uint16_t cell) {
-    if (is_video(segment) && index < 2000) terminal.Cells[index] = cell;
+    if (is_video(segment) && index < ScreenCells) terminal.Cells[index] = cell;
 }
 
 void video_copy(uint16_t segment, const uint16_t* cells, uint16_t count) {
     if (!is_video(segment)) return;
-    for (uint16_t i = 0; i < count && i < 2000; ++i) terminal.Cells[i] = cells[i];
+    for (uint16_t i = 0; i < count && i < ScreenCells; ++i) terminal.Cells[i] = cells[i];
 }
 
-VideoMode video_get_mode() { return VideoMode{80, 3, 0}; }
+VideoMode video_get_mode() { return VideoMode{ScreenColumns, 3, 0}; }
 
 bool video_ega_present() { return true; }
 
 void video_clear_window(uint8_t attribute, uint8_t last_row, uint8_t last_column) {
-    for (int row = 0; row <= last_row && row < 25; ++row)
-        for (int column = 0; column <= last_column && column < 80; ++column)
-            terminal.Cells[row * 80 + column] = static_cast<uint16_t>(0x20 | (attribute << 8));
+    for (int row = 0; row <= last_row && row < ScreenRows; ++row)
+        for (int column = 0; column <= last_column && column < ScreenColumns; ++column)
+            terminal.Cells[row * ScreenColumns + column] = static_cast<uint16_t>(0x20 | (attribute << 8));
 }
 
 void video_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
     if (page != 0) return;
-    terminal.CursorRow = row < 25 ? row : 24;
-    terminal.CursorColumn = column < 80 ? column : 79;
+    terminal.CursorRow = row < ScreenRows ? row : ScreenRows - 1;
+    terminal.CursorColumn = column < ScreenColumns ? column : ScreenColumns - 1;
 }
 
 uint16_t video_get_cursor_shape(uint8_t) { return terminal.CursorShape; }
@@ -92,39 +93,32 @@ void video_teletype(uint8_t character) {
         return;
     }
     // Other characters: written at the cursor, which moves on (no scrolling).
-    int index = terminal.CursorRow * 80 + terminal.CursorColumn;
+    int index = terminal.CursorRow * ScreenColumns + terminal.CursorColumn;
     if (character == 0x0D) {
         terminal.CursorColumn = 0;
     } else if (character == 0x0A) {
-        if (terminal.CursorRow < 24) ++terminal.CursorRow;
+        if (terminal.CursorRow < ScreenRows - 1) ++terminal.CursorRow;
     } else if (character == 0x08) {
         if (terminal.CursorColumn > 0) --terminal.CursorColumn;
     } else {
         terminal.Cells[index] = static_cast<uint16_t>((terminal.Cells[index] & 0xFF00) | character);
-        if (index < 1999) {
+        if (index < ScreenCells - 1) {
             ++index;
-            terminal.CursorRow = static_cast<uint8_t>(index / 80);
-            terminal.CursorColumn = static_cast<uint8_t>(index % 80);
+            terminal.CursorRow = static_cast<uint8_t>(index / ScreenColumns);
+            terminal.CursorColumn = static_cast<uint8_t>(index % ScreenColumns);
         }
     }
 }
 
 bool keyboard_key_waiting(bool) {
-    terminal_poll_input();
-    return terminal.KeyCount > 0;
+    input_poll();
+    return input.KeyCount > 0;
 }
 
-uint16_t keyboard_read_key(bool) {
-    if (terminal.KeyCount == 0) terminal_poll_input();
-    if (terminal.KeyCount == 0) return 0;
-    QueuedKey key = terminal.Keys[0];
-    for (int i = 1; i < terminal.KeyCount; ++i) terminal.Keys[i - 1] = terminal.Keys[i];
-    --terminal.KeyCount;
-    return static_cast<uint16_t>(key.Character | (key.Scan << 8));
-}
+uint16_t keyboard_read_key(bool) { return input_pop_key(); }
 
 uint16_t mouse_reset(uint16_t* buttons) {
-    terminal.LeftPresses = terminal.RightPresses = 0;
+    input.LeftPresses = input.RightPresses = 0;
     terminal.PointerLevel = -1;
     if (!terminal.HasMouse) {
         *buttons = 0;
@@ -147,8 +141,8 @@ void mouse_hide_pointer() {
 }
 
 void mouse_get_position(uint16_t* x, uint16_t* y) {
-    int column = terminal.MouseColumn > 0 ? terminal.MouseColumn : 1;
-    int row = terminal.MouseRow > 0 ? terminal.MouseRow : 1;
+    int column = input.MouseColumn > 0 ? input.MouseColumn : 1;
+    int row = input.MouseRow > 0 ? input.MouseRow : 1;
     *x = static_cast<uint16_t>((column - 1) * 8);
     *y = static_cast<uint16_t>((row - 1) * 8);
 }
@@ -156,7 +150,7 @@ void mouse_get_position(uint16_t* x, uint16_t* y) {
 // The presses come from what the pass's wait and key check have read: reading the
 // terminal here too would take keys typed ahead away from the next program.
 uint16_t mouse_button_presses(uint16_t button) {
-    uint16_t* counter = button == 0 ? &terminal.LeftPresses : button == 1 ? &terminal.RightPresses : nullptr;
+    uint16_t* counter = button == 0 ? &input.LeftPresses : button == 1 ? &input.RightPresses : nullptr;
     if (counter == nullptr) return 0;
     uint16_t presses = *counter;
     *counter = 0;

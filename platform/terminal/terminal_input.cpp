@@ -1,0 +1,102 @@
+// The terminal's input: read without waiting, decoded into keys and presses.
+#include "platform/terminal/terminal_input.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/terminal/terminal_screen.h"
+
+TerminalInput input;
+
+namespace {
+
+void push_key(uint8_t character, uint8_t scan) {
+    if (input.KeyCount >= KeyQueueSize) return;
+    input.Keys[input.KeyCount++] = QueuedKey{character, scan};
+}
+
+void take_mouse(const InputEvent& event) {
+    // The pointer lives on the 80 x 25 screen: events beyond it are not the PC's.
+    if (event.Column < 1 || event.Column > ScreenColumns || event.Row < 1 || event.Row > ScreenRows) return;
+    input.MouseColumn = event.Column;
+    input.MouseRow = event.Row;
+    if (event.Action == MouseAction::LeftPress && input.LeftPresses < 0x7FFF) ++input.LeftPresses;
+    if (event.Action == MouseAction::RightPress && input.RightPresses < 0x7FFF) ++input.RightPresses;
+}
+
+// The terminal went away: give back what can be given and end like a hangup.
+[[noreturn]] void lost_terminal() {
+    terminal_close();
+    signal(SIGHUP, SIG_DFL);
+    raise(SIGHUP);
+    _exit(1);
+}
+
+void decode_bytes() {
+    const bool settled = monotonic_ms() - input.Arrived >= EscapeWaitMs;
+    while (input.ByteCount > 0 && input.KeyCount < KeyQueueSize) {
+        DecodeResult r = decode_input(input.Bytes, input.ByteCount, settled, input.Decoder);
+        if (r.Status == DecodeStatus::NeedMore) break;
+        if (r.Status == DecodeStatus::Ok) {
+            if (r.Event.IsMouse) {
+                if (terminal.HasMouse) take_mouse(r.Event);
+            } else {
+                push_key(r.Event.Character, r.Event.Scan);
+            }
+        }
+        memmove(input.Bytes, input.Bytes + r.Consumed, static_cast<size_t>(input.ByteCount - r.Consumed));
+        input.ByteCount -= r.Consumed;
+    }
+}
+
+}  // namespace
+
+int64_t monotonic_ms() {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+bool input_waiting() { return input.KeyCount > 0 || input.LeftPresses > 0 || input.RightPresses > 0; }
+
+// Reads the terminal a byte at a time, and only until one key or click has come:
+// like the PC's keyboard buffer, whatever the user typed ahead stays with the
+// terminal, so a program the menu starts next receives it instead of the menu.
+void input_poll() {
+    if (!terminal.Started) terminal_update();
+    decode_bytes();
+    while (!input_waiting() && input.ByteCount < InputBufferSize) {
+        struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
+        int ready = poll(&fd, 1, 0);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            if (!(fd.revents & POLLIN)) lost_terminal();
+        }
+        ssize_t n = read(STDIN_FILENO, input.Bytes + input.ByteCount, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) lost_terminal();
+        input.ByteCount += static_cast<int>(n);
+        input.Arrived = monotonic_ms();
+        decode_bytes();
+    }
+}
+
+uint16_t input_pop_key() {
+    if (input.KeyCount == 0) input_poll();
+    if (input.KeyCount == 0) return 0;
+    QueuedKey key = input.Keys[0];
+    for (int i = 1; i < input.KeyCount; ++i) input.Keys[i - 1] = input.Keys[i];
+    --input.KeyCount;
+    return static_cast<uint16_t>(key.Character | (key.Scan << 8));
+}
+
+int input_settle_ms() {
+    if (input.ByteCount == 0) return -1;
+    int settle = static_cast<int>(input.Arrived + EscapeWaitMs - monotonic_ms());
+    return settle < 0 ? 0 : settle;
+}
