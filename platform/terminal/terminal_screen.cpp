@@ -251,6 +251,8 @@ void terminal_after_child() {
     terminal.RedrawAll = true;
 }
 
+void terminal_resume() { terminal_after_child(); }
+
 void terminal_close() {
     if (terminal.Started) {
         terminal_update();

@@ -43,6 +43,10 @@ void terminal_update();
 void terminal_before_child();
 void terminal_after_child();
 
+// The terminal was given back behind the menu's back (a suspend, a stop and a
+// continue): takes it again in the menu's modes; the next update redraws all.
+void terminal_resume();
+
 // The terminal's size changed: the next update measures it and redraws.
 void terminal_note_resize();
 
