@@ -1,6 +1,6 @@
-// Fuzzes the terminal's key and mouse decoder with any byte stream, delivered
-// whole, a byte at a time and in random pieces: the keys, clicks and replies must be the same
-// whatever the split, and every answer must be well formed.
+// Fuzzes the terminal's key, mouse and reply decoder with any byte stream,
+// delivered whole, a byte at a time and in random pieces: the events must be the
+// same whatever the split, and every answer must be well formed.
 #include <stdint.h>
 #include <string.h>
 
