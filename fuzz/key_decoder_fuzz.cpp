@@ -1,6 +1,6 @@
-// Fuzzes the terminal's key and mouse decoder with any byte stream, delivered
-// whole, a byte at a time and in random pieces: the events must be the same
-// whatever the split, and every answer must be well formed.
+// Fuzzes the terminal's key, mouse and reply decoder with any byte stream,
+// delivered whole, a byte at a time and in random pieces: the events must be the
+// same whatever the split, and every answer must be well formed.
 #include <stdint.h>
 #include <string.h>
 
@@ -12,7 +12,8 @@
 namespace {
 
 bool same_event(const InputEvent& a, const InputEvent& b) {
-    if (a.IsMouse != b.IsMouse) return false;
+    if (a.IsMouse != b.IsMouse || a.IsReply != b.IsReply) return false;
+    if (a.IsReply) return a.ReplyMarker == b.ReplyMarker && a.ReplyFinal == b.ReplyFinal;
     if (!a.IsMouse) return a.Character == b.Character && a.Scan == b.Scan;
     return a.Action == b.Action && a.Column == b.Column && a.Row == b.Row;
 }
@@ -40,7 +41,12 @@ struct Feed {
             }
             FUZZ_CHECK(r.Consumed >= 1 && r.Consumed <= length, "an answer uses 1..length bytes");
             if (r.Status == DecodeStatus::Ok) {
-                if (!r.Event.IsMouse)
+                FUZZ_CHECK(!(r.Event.IsMouse && r.Event.IsReply), "an event is a key, a click or a reply");
+                if (r.Event.IsReply)
+                    FUZZ_CHECK(r.Event.ReplyMarker >= '<' && r.Event.ReplyMarker <= '?' &&
+                                   r.Event.ReplyFinal >= 0x40 && r.Event.ReplyFinal <= 0x7E,
+                               "a reply has its marker and final byte");
+                if (!r.Event.IsMouse && !r.Event.IsReply)
                     FUZZ_CHECK(r.Event.Character != 0 || r.Event.Scan != 0, "never the key (0, 0)");
                 Events.push_back(r.Event);
             }

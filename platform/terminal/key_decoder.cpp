@@ -1,4 +1,10 @@
-// Terminal input bytes to PC BIOS keys and mouse events (xterm, VT220, rxvt and Linux console forms).
+// Terminal input bytes to PC BIOS keys, mouse events and terminal replies.
+//
+// One parser serves every terminal family: the key forms of xterm, rxvt-unicode,
+// the Linux console, GNU screen and tmux, and the VT220 are a handful of shapes
+// (CSI n ~ with xterm's ";m" or rxvt's "$ ^ @" modifiers, CSI 1;m X, SS3 X,
+// the console's CSI [ X), and where two families give the same bytes different
+// meanings the choice is made, and explained, at the one place that reads them.
 #include "platform/terminal/key_decoder.h"
 
 #include "codepage/cp437.h"
@@ -51,6 +57,16 @@ DecodeResult reject(int consumed) {
 DecodeResult need_more() {
     DecodeResult r{};
     r.Status = DecodeStatus::NeedMore;
+    return r;
+}
+
+DecodeResult reply(int consumed, uint8_t marker, uint8_t final_byte) {
+    DecodeResult r{};
+    r.Status = DecodeStatus::Ok;
+    r.Consumed = consumed;
+    r.Event.IsReply = true;
+    r.Event.ReplyMarker = marker;
+    r.Event.ReplyFinal = final_byte;
     return r;
 }
 
@@ -119,10 +135,39 @@ DecodeResult alt_key(uint8_t b) {
 
 int modifiers_of(int param) { return param >= 2 ? ((param - 1) & 7) | (((param - 1) & 8) ? Alt : 0) : 0; }
 
-// The key a CSI or SS3 sequence names, from its final byte and parameters.
-DecodeResult final_key(int consumed, bool ss3, uint8_t final_byte, const int* params, int count) {
+// The keypad in application mode (SS3 p..y, j..o, M); with Alt only the keys
+// that have an Alt code of their own on the PC (Alt and a keypad digit composes
+// a character code there and is no key by itself).
+DecodeResult keypad_key(int consumed, uint8_t final_byte, bool alt) {
+    switch (final_byte) {
+    case 'M': return alt ? key(consumed, 0, 0xA6) : key(consumed, 0x0D, 0x1C);
+    case 'j': return key(consumed, alt ? 0 : '*', 0x37);
+    case 'k': return key(consumed, alt ? 0 : '+', 0x4E);
+    case 'm': return key(consumed, alt ? 0 : '-', 0x4A);
+    case 'o': return alt ? key(consumed, 0, 0xA4) : key(consumed, '/', 0x35);
+    default: break;
+    }
+    if (alt) return reject(consumed);
+    if (final_byte == 'n') return key(consumed, '.', 0x53);
+    if (final_byte >= 'p' && final_byte <= 'y') {
+        static const uint8_t pad[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+        return key(consumed, static_cast<uint8_t>('0' + final_byte - 'p'), pad[final_byte - 'p']);
+    }
+    return reject(consumed);
+}
+
+// The key a CSI or SS3 sequence names, from its final byte and parameters;
+// extra holds modifiers known from outside the sequence (Alt for a leading ESC).
+//
+// "CSI row ; column R" is also the cursor position report, and xterm's Shift-
+// and Ctrl-F3 are "CSI 1 ; 2 R" and "CSI 1 ; 5 R": such bytes are always read as
+// F3. The decoder is never asked to read a position; a fence on the input uses
+// the device attributes answer, whose "?" cannot be a key.
+DecodeResult final_key(int consumed, bool ss3, uint8_t final_byte, const int* params, int count,
+                       int extra) {
     int mods = count >= 2 ? modifiers_of(params[1]) : 0;
     if (ss3 && count == 1) mods = modifiers_of(params[0]);  // ESC O 5 P
+    mods |= extra;
     switch (final_byte) {
     case 'A': return nav(consumed, Up, mods);
     case 'B': return nav(consumed, Down, mods);
@@ -134,30 +179,25 @@ DecodeResult final_key(int consumed, bool ss3, uint8_t final_byte, const int* pa
     case 'Q': return function_key(consumed, 2, mods);
     case 'R': return function_key(consumed, 3, mods);
     case 'S': return function_key(consumed, 4, mods);
-    case 'Z': return key(consumed, 0, 0x0F);  // Shift-Tab
-    case 'a': return nav(consumed, Up, ss3 ? Ctrl : 0);  // rxvt: Shift- and Ctrl-arrows
-    case 'b': return nav(consumed, Down, ss3 ? Ctrl : 0);
-    case 'c': return nav(consumed, Right, ss3 ? Ctrl : 0);
-    case 'd': return nav(consumed, Left, ss3 ? Ctrl : 0);
+    case 'Z': return key(consumed, 0, (mods & Alt) ? 0xA5 : 0x0F);  // Shift-Tab; with Alt, Alt-Tab
+    // rxvt: CSI a..d are the shifted arrows, SS3 a..d the Ctrl ones.
+    case 'a': return nav(consumed, Up, (ss3 ? Ctrl : 0) | extra);
+    case 'b': return nav(consumed, Down, (ss3 ? Ctrl : 0) | extra);
+    case 'c': return nav(consumed, Right, (ss3 ? Ctrl : 0) | extra);
+    case 'd': return nav(consumed, Left, (ss3 ? Ctrl : 0) | extra);
     default: break;
     }
-    if (ss3) {  // the keypad in application mode
-        switch (final_byte) {
-        case 'M': return key(consumed, 0x0D, 0x1C);
-        case 'j': return key(consumed, '*', 0x37);
-        case 'k': return key(consumed, '+', 0x4E);
-        case 'm': return key(consumed, '-', 0x4A);
-        case 'o': return key(consumed, '/', 0x35);
-        case 'n': return key(consumed, '.', 0x53);
-        default: break;
-        }
-        if (final_byte >= 'p' && final_byte <= 'y') {
-            static const uint8_t pad[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
-            return key(consumed, static_cast<uint8_t>('0' + final_byte - 'p'), pad[final_byte - 'p']);
-        }
-        return reject(consumed);
-    }
+    if (ss3) return keypad_key(consumed, final_byte, (mods & Alt) != 0);
     // "CSI n ~", with rxvt's "$" (Shift), "^" (Ctrl) and "@" (Ctrl-Shift) finals.
+    // 1 and 4 are Find and Select on the VT220, Home and End on the Linux console,
+    // screen and tmux; 7 and 8 are rxvt's Home and End.
+    //
+    // 25..34 are F13..F20 by number. rxvt-unicode and the Linux console send them
+    // for Shift-F3..F10, a VT220 for its own F13..F20 keys (no PC has those), so
+    // they are Shift-F3..F10. Both shift F1 and F2 onto 23 and 24, the bytes of F11
+    // and F12 in every family: those stay F11 and F12, as a lone F11 is far more
+    // common than Shift-F1, and rxvt's own shifted F11 and F12 are "23$" and "24$".
+    // For the same reason rxvt's Ctrl-Shift-F1 ("23^") reads as Ctrl-F11.
     if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
         if (count < 1) return reject(consumed);
         if (final_byte == '$') mods |= Shift;
@@ -176,16 +216,25 @@ DecodeResult final_key(int consumed, bool ss3, uint8_t final_byte, const int* pa
             return function_key(consumed, params[0] - 11, mods);
         case 23: case 24:
             return function_key(consumed, params[0] - 12, mods);
+        case 25: case 26:
+            return function_key(consumed, params[0] - 22, mods | Shift);
+        case 28: case 29:
+            return function_key(consumed, params[0] - 23, mods | Shift);
+        case 31: case 32: case 33: case 34:
+            return function_key(consumed, params[0] - 24, mods | Shift);
         default: return reject(consumed);
         }
     }
     return reject(consumed);
 }
 
-// bytes[0] is ESC, bytes[1] is '[' or 'O'.
-DecodeResult control_sequence(const uint8_t* bytes, int length, bool no_more_coming) {
+// bytes[0] is ESC, bytes[1] is '[' or 'O'; extra as for final_key.
+DecodeResult control_sequence(const uint8_t* bytes, int length, bool no_more_coming, int extra) {
     const bool ss3 = bytes[1] == 'O';
-    const int longest = 32;
+    // Keys are short; a terminal's device attributes answer lists its features
+    // and runs to 40 bytes and more in xterm.
+    const bool private_form = !ss3 && length >= 3 && bytes[2] >= '<' && bytes[2] <= '?';
+    const int longest = private_form ? 128 : 32;
     if (!ss3 && length >= 3 && bytes[2] == 'M') {  // old mouse form: ESC [ M b x y
         if (length < 6) return no_more_coming ? reject(length) : need_more();
         int b = bytes[3] - 32;
@@ -193,7 +242,7 @@ DecodeResult control_sequence(const uint8_t* bytes, int length, bool no_more_com
     }
     if (!ss3 && length >= 3 && bytes[2] == '[') {  // Linux console: ESC [ [ A..E are F1..F5
         if (length < 4) return no_more_coming ? reject(length) : need_more();
-        if (bytes[3] >= 'A' && bytes[3] <= 'E') return function_key(4, bytes[3] - 'A' + 1, 0);
+        if (bytes[3] >= 'A' && bytes[3] <= 'E') return function_key(4, bytes[3] - 'A' + 1, extra);
         return reject(4);
     }
     int params[4] = {0, 0, 0, 0};
@@ -217,6 +266,11 @@ DecodeResult control_sequence(const uint8_t* bytes, int length, bool no_more_com
             marker = b;
             continue;
         }
+        // rxvt's shifted keys end in '$' ("ESC [ 3 $"), an intermediate byte to the
+        // standard: it ends a key after one bare number ("ESC [ 4 ; 1 $ y", a mode
+        // report, goes on).
+        if (b == '$' && marker == 0 && !ss3 && count == 0 && digits)
+            return final_key(i + 1, ss3, b, params, 1, extra);
         if (b >= 0x20 && b <= 0x3F) continue;  // other parameter and intermediate bytes
         if (b < 0x40 || b > 0x7E) return reject(i);  // not a sequence after all
         int used = count + ((digits || count > 0) ? 1 : 0);
@@ -225,11 +279,25 @@ DecodeResult control_sequence(const uint8_t* bytes, int length, bool no_more_com
             if (used != 3 || (b != 'M' && b != 'm')) return reject(i + 1);
             return mouse(i + 1, params[0], b == 'm', params[1], params[2]);
         }
-        if (marker != 0) return reject(i + 1);  // reports and private forms are no keys
-        return final_key(i + 1, ss3, b, params, used);
+        if (marker != 0) return reply(i + 1, marker, b);  // "ESC [ ? 1 ; 2 c" and the like
+        return final_key(i + 1, ss3, b, params, used, extra);
     }
     if (no_more_coming) return length == 2 ? alt_key(bytes[1]) : reject(length);
     return need_more();
+}
+
+// bytes[0] and bytes[1] are ESC, length is at least 3 and bytes[2] is '[' or 'O':
+// the Alt form of the key sequence that follows (rxvt-unicode sends Alt-Up as
+// ESC ESC [ A). A mouse report after the ESC is just that report, and a reply is
+// no key to take Alt: the ESC stays the Escape key typed before it.
+DecodeResult alt_sequence(const uint8_t* bytes, int length, bool no_more_coming) {
+    // After the wait, ESC ESC [ is a sequence cut short, not Alt-Escape and '['.
+    if (length == 3 && no_more_coming) return reject(3);
+    DecodeResult inner = control_sequence(bytes + 1, length - 1, no_more_coming, Alt);
+    if (inner.Status == DecodeStatus::NeedMore) return inner;
+    if (inner.Status == DecodeStatus::Ok && inner.Event.IsReply) return key(1, 0x1B, 0x01);
+    inner.Consumed += 1;
+    return inner;
 }
 
 DecodeResult utf8_character(const uint8_t* bytes, int length, bool no_more_coming) {
@@ -264,7 +332,11 @@ DecodeResult decode_input(const uint8_t* bytes, int length, bool no_more_coming,
     }
     if (b != 0x1B) return plain_byte(b, options);
     if (length == 1) return no_more_coming ? key(1, 0x1B, 0x01) : need_more();
-    if (bytes[1] == '[' || bytes[1] == 'O') return control_sequence(bytes, length, no_more_coming);
+    if (bytes[1] == '[' || bytes[1] == 'O') return control_sequence(bytes, length, no_more_coming, 0);
+    if (bytes[1] == 0x1B) {  // Alt-Escape, or ESC and a whole sequence
+        if (length == 2) return no_more_coming ? alt_key(0x1B) : need_more();
+        if (bytes[2] == '[' || bytes[2] == 'O') return alt_sequence(bytes, length, no_more_coming);
+    }
     if (bytes[1] >= 0x80) return key(1, 0x1B, 0x01);  // Escape, then a character of its own
     return alt_key(bytes[1]);
 }

@@ -11,7 +11,7 @@ struct DecoderOptions {
 };
 
 enum class DecodeStatus : uint8_t {
-    Ok,        // Event holds one key or mouse event; Consumed bytes were used
+    Ok,        // Event holds one key, mouse event or terminal reply; Consumed bytes were used
     NeedMore,  // the bytes begin a sequence that is not complete yet; nothing used
     Reject,    // Consumed bytes form nothing the PC knows and are dropped
 };
@@ -24,6 +24,9 @@ enum class MouseAction : uint8_t {
 
 struct InputEvent {
     bool IsMouse;
+    bool IsReply;        // a terminal's answer "ESC [ marker ... final", no key and no mouse
+    uint8_t ReplyFinal;  // reply only: its final byte ('c' for device attributes)
+    uint8_t ReplyMarker; // reply only: the private marker after "ESC [" ('?', '>' or '=')
     uint8_t Character;   // key: character code as int 16h returns it in AL
     uint8_t Scan;        // key: scan code as int 16h returns it in AH
     MouseAction Action;  // mouse only
@@ -40,7 +43,8 @@ struct DecodeResult {
 // Decodes the first event of bytes[0..length). When no_more_coming is set (the
 // escape wait ran out), a sequence that is still incomplete is settled instead of
 // answering NeedMore: a lone ESC is the Escape key, ESC and one byte are Alt and
-// that key, anything longer is dropped. Never yields the key (0, 0).
+// that key, anything longer is dropped. ESC and a whole key sequence is Alt and
+// that key. Never yields the key (0, 0).
 DecodeResult decode_input(const uint8_t* bytes, int length, bool no_more_coming,
                           const DecoderOptions& options);
 
