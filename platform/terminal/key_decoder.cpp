@@ -79,9 +79,11 @@ DecodeResult mouse(int consumed, int button_code, bool release, int column, int 
     r.Event.Row = static_cast<int16_t>(row);
     r.Event.Action = MouseAction::Other;
     // Bits 0-1 the button (3: release in the old form), 32 motion, 64 and 128 the wheel.
-    if (!release && (button_code & (32 | 64 | 128)) == 0) {
-        if ((button_code & 3) == 0) r.Event.Action = MouseAction::LeftPress;
-        if ((button_code & 3) == 2) r.Event.Action = MouseAction::RightPress;
+    if ((button_code & (32 | 64 | 128)) == 0) {
+        if (release) r.Event.Action = MouseAction::Release;
+        else if ((button_code & 3) == 0) r.Event.Action = MouseAction::LeftPress;
+        else if ((button_code & 3) == 1) r.Event.Action = MouseAction::MiddlePress;
+        else if ((button_code & 3) == 2) r.Event.Action = MouseAction::RightPress;
     }
     return r;
 }

@@ -19,7 +19,9 @@ enum class DecodeStatus : uint8_t {
 enum class MouseAction : uint8_t {
     LeftPress,
     RightPress,
-    Other,  // release, motion, wheel or the middle button: no press and no key
+    MiddlePress,  // no command, but its release is still to come
+    Release,      // of any button
+    Other,        // motion or the wheel
 };
 
 struct InputEvent {

@@ -14,6 +14,9 @@ TerminalInput input;
 
 namespace {
 
+const char DeviceAttributesRequest[] = "\033[c";
+const int FenceWaitMs = 1000;  // a terminal that has not answered by then never will
+
 void push_key(uint8_t character, uint8_t scan) {
     if (input.KeyCount >= KeyQueueSize) return;
     input.Keys[input.KeyCount++] = QueuedKey{character, scan};
@@ -25,6 +28,10 @@ void take_mouse(const InputEvent& event) {
     input.MouseColumn = event.Column;
     input.MouseRow = event.Row;
     if (event.Action == MouseAction::LeftPress && input.LeftPresses < 0x7FFF) ++input.LeftPresses;
+    if (event.Action == MouseAction::Release) input.ButtonDown = false;
+    if (event.Action == MouseAction::LeftPress || event.Action == MouseAction::RightPress ||
+        event.Action == MouseAction::MiddlePress)
+        input.ButtonDown = true;
     if (event.Action == MouseAction::RightPress && input.RightPresses < 0x7FFF) ++input.RightPresses;
 }
 
@@ -36,14 +43,21 @@ void take_mouse(const InputEvent& event) {
     _exit(1);
 }
 
-void decode_bytes() {
+// Decodes the bytes read so far into keys and presses. While fencing, mouse
+// reports are dropped and decoding stops after the answer to the fence's
+// request, which it reports; other replies of the terminal are never keys.
+bool decode_bytes(bool fencing) {
     const bool settled = monotonic_ms() - input.Arrived >= EscapeWaitMs;
-    while (input.ByteCount > 0 && input.KeyCount < KeyQueueSize) {
+    bool answered = false;
+    while (!answered && input.ByteCount > 0 && (fencing || input.KeyCount < KeyQueueSize)) {
         DecodeResult r = decode_input(input.Bytes, input.ByteCount, settled, input.Decoder);
         if (r.Status == DecodeStatus::NeedMore) break;
         if (r.Status == DecodeStatus::Ok) {
-            if (r.Event.IsMouse) {
-                if (terminal.HasMouse) take_mouse(r.Event);
+            if (r.Event.IsReply) {
+                answered = fencing && r.Event.ReplyMarker == '?' && r.Event.ReplyFinal == 'c';
+            } else if (r.Event.IsMouse) {
+                if (terminal.HasMouse && !fencing) take_mouse(r.Event);
+                if (fencing && r.Event.Action == MouseAction::Release) input.ButtonDown = false;
             } else {
                 push_key(r.Event.Character, r.Event.Scan);
             }
@@ -51,6 +65,23 @@ void decode_bytes() {
         memmove(input.Bytes, input.Bytes + r.Consumed, static_cast<size_t>(input.ByteCount - r.Consumed));
         input.ByteCount -= r.Consumed;
     }
+    return answered;
+}
+
+// One byte from the terminal into the buffer, waiting at most timeout ms:
+// false when none came.
+bool read_byte(int timeout) {
+    struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&fd, 1, timeout);
+    if (ready < 0 && errno == EINTR) return true;  // the caller looks again
+    if (ready <= 0) return false;
+    if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fd.revents & POLLIN)) lost_terminal();
+    ssize_t n = read(STDIN_FILENO, input.Bytes + input.ByteCount, 1);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    if (n <= 0) lost_terminal();
+    input.ByteCount += static_cast<int>(n);
+    input.Arrived = monotonic_ms();
+    return true;
 }
 
 }  // namespace
@@ -68,21 +99,31 @@ bool input_waiting() { return input.KeyCount > 0 || input.LeftPresses > 0 || inp
 // terminal, so a program the menu starts next receives it instead of the menu.
 void input_poll() {
     if (!terminal.Started) terminal_update();
-    decode_bytes();
+    decode_bytes(false);
     while (!input_waiting() && input.ByteCount < InputBufferSize) {
-        struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
-        int ready = poll(&fd, 1, 0);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            if (!(fd.revents & POLLIN)) lost_terminal();
-        }
-        ssize_t n = read(STDIN_FILENO, input.Bytes + input.ByteCount, 1);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) lost_terminal();
-        input.ByteCount += static_cast<int>(n);
-        input.Arrived = monotonic_ms();
-        decode_bytes();
+        if (!read_byte(0)) break;
+        decode_bytes(false);
+    }
+}
+
+// A click is taken whole: while a button is down its release is still to come,
+// and may be on its way when a child starts, which would read it as typing. The
+// terminal answers requests in order, so once it has answered one sent after
+// reporting was switched off, every report it will ever send has arrived; up to
+// that answer the reports are dropped and keys are kept for the menu. Bytes
+// after the answer stay for the child. With no button down nothing is asked, so
+// that keys typed ahead reach the child.
+bool input_fence() {
+    if (!terminal.HasMouse || !input.ButtonDown) return true;
+    terminal_write(DeviceAttributesRequest, sizeof DeviceAttributesRequest - 1);
+    const int64_t deadline = monotonic_ms() + FenceWaitMs;
+    for (;;) {
+        if (decode_bytes(true)) return true;
+        if (input.ByteCount >= InputBufferSize) input.ByteCount = 0;  // no terminal sends this: drop it
+        int left = static_cast<int>(deadline - monotonic_ms());
+        if (left <= 0) return false;
+        int settle = input_settle_ms();
+        read_byte(settle >= 0 && settle < left ? settle : left);
     }
 }
 

@@ -27,6 +27,7 @@ struct TerminalInput {
     int KeyCount;
     uint16_t LeftPresses, RightPresses;  // since the last int 33h function 5 call
     int16_t MouseColumn, MouseRow;       // 1-based cell of the last mouse event
+    bool ButtonDown;              // a press was reported and its release not yet
 };
 
 extern TerminalInput input;
@@ -42,6 +43,12 @@ bool input_waiting();
 
 // The oldest key of the queue, removed; 0 when there is none.
 uint16_t input_pop_key();
+
+// After mouse reporting was switched off, when a button is down: asks the
+// terminal for its attributes and reads up to the answer, dropping the mouse
+// reports on the way and keeping the keys. False when the terminal did not
+// answer in time.
+bool input_fence();
 
 // How long the wait may sleep before half a sequence must be settled as it
 // stands: -1 when no bytes wait.

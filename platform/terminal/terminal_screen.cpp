@@ -236,6 +236,7 @@ void terminal_before_child() {
     terminal_update();
     if (!terminal.Started) return;
     if (terminal.HasMouse) terminal_write(MouseOff, sizeof MouseOff - 1);
+    input_fence();  // still in raw mode, so that the answer is not held for a line
     emit("sgr0");
     reset_shell_mode();
 }
@@ -257,8 +258,9 @@ void terminal_close() {
     if (terminal.Started) {
         terminal_update();
         curs_set(1);
-        endwin();
         if (terminal.HasMouse) terminal_write(MouseOff, sizeof MouseOff - 1);
+        input_fence();  // before the modes go back and the shell may read a report
+        endwin();
         terminal.Started = false;
         delscreen(curses_screen);
         curses_screen = nullptr;

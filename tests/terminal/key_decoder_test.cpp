@@ -570,15 +570,15 @@ TEST_P(MouseTable, DecodesPressesAndPositions) {
 const MouseCase Mice[] = {
     {"SGR left press", "\x1b[<0;10;5M", MouseAction::LeftPress, 10, 5},
     {"SGR right press", "\x1b[<2;80;25M", MouseAction::RightPress, 80, 25},
-    {"SGR left release", "\x1b[<0;10;5m", MouseAction::Other, 10, 5},
-    {"SGR middle press", "\x1b[<1;3;4M", MouseAction::Other, 3, 4},
+    {"SGR left release", "\x1b[<0;10;5m", MouseAction::Release, 10, 5},
+    {"SGR middle press", "\x1b[<1;3;4M", MouseAction::MiddlePress, 3, 4},
     {"SGR wheel up", "\x1b[<64;3;4M", MouseAction::Other, 3, 4},
     {"SGR wheel down", "\x1b[<65;3;4M", MouseAction::Other, 3, 4},
     {"SGR motion with left held", "\x1b[<32;7;8M", MouseAction::Other, 7, 8},
     {"SGR ctrl-left press", "\x1b[<16;120;40M", MouseAction::LeftPress, 120, 40},
     {"X10 left press", "\x1b[M !!", MouseAction::LeftPress, 1, 1},
     {"X10 right press", "\x1b[M\"p9", MouseAction::RightPress, 80, 25},
-    {"X10 release", "\x1b[M#**", MouseAction::Other, 10, 10},
+    {"X10 release", "\x1b[M#**", MouseAction::Release, 10, 10},
     {"X10 wheel", "\x1b[M`**", MouseAction::Other, 10, 10},
 };
 

@@ -1,0 +1,121 @@
+// The terminal's input layer on a socket that stands in for the terminal: a
+// click is taken whole before a child starts, and typed-ahead keys are kept.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/terminal/terminal_input.h"
+#include "platform/terminal/terminal_screen.h"
+
+// The screen side of the platform, reduced to what input needs: the screen is
+// up, and what the input layer sends to the terminal is recorded.
+TerminalScreen terminal;
+static std::string sent_to_terminal;
+void terminal_update() {}
+void terminal_close() {}
+void terminal_write(const char* bytes, size_t length) { sent_to_terminal.append(bytes, length); }
+
+namespace {
+
+const char Press[] = "\033[<0;20;4M";
+const char Release[] = "\033[<0;20;4m";
+const char Answer[] = "\033[?1;2c";  // a terminal's device attributes
+
+class InputFence : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        saved_stdin = dup(STDIN_FILENO);
+        ASSERT_EQ(dup2(ends[1], STDIN_FILENO), STDIN_FILENO);
+        memset(&input, 0, sizeof input);
+        memset(&terminal, 0, sizeof terminal);
+        terminal.Started = true;
+        terminal.HasMouse = true;
+        input.Decoder.Utf8Input = true;
+        sent_to_terminal.clear();
+    }
+    void TearDown() override {
+        dup2(saved_stdin, STDIN_FILENO);
+        close(saved_stdin);
+        close(ends[0]);
+        close(ends[1]);
+    }
+    // Bytes the terminal sends.
+    void type(const std::string& bytes) {
+        ASSERT_EQ(write(ends[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // What is still waiting to be read: what a child would get.
+    std::string unread() {
+        std::string bytes;
+        struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
+        char byte;
+        while (poll(&fd, 1, 0) > 0 && read(STDIN_FILENO, &byte, 1) == 1) bytes += byte;
+        return bytes;
+    }
+    int ends[2] = {-1, -1};
+    int saved_stdin = -1;
+};
+
+TEST_F(InputFence, ReleaseAfterThePressIsDroppedAndKeysAreKept) {
+    type(Press);
+    input_poll();
+    ASSERT_EQ(input.LeftPresses, 1);
+    input.LeftPresses = 0;  // the menu took the click
+    // Before the terminal saw reporting switched off: the release, a key, and
+    // the answer to the request; then what the user types for the child.
+    type(std::string(Release) + "k" + Answer + "zz");
+    EXPECT_TRUE(input_fence());
+    EXPECT_EQ(sent_to_terminal, "\033[c");
+    EXPECT_EQ(input.LeftPresses, 0);
+    ASSERT_EQ(input.KeyCount, 1);
+    EXPECT_EQ(input.Keys[0].Character, 'k');
+    EXPECT_FALSE(input.ButtonDown);
+    EXPECT_EQ(unread(), "zz");
+}
+
+TEST_F(InputFence, PressAndReleaseInOneBurst) {
+    type(std::string(Press) + Release + Press + Release);  // a quick double click
+    input_poll();
+    EXPECT_EQ(input.LeftPresses, 1);  // one event at a time: the rest waits unread
+    type(std::string(Answer) + "ls\r");
+    EXPECT_TRUE(input_fence());
+    EXPECT_EQ(input.LeftPresses, 1);
+    EXPECT_EQ(input.KeyCount, 0);
+    EXPECT_EQ(unread(), "ls\r");
+}
+
+TEST_F(InputFence, NothingIsAskedWithNoButtonDown) {
+    type(std::string(Press) + Release);
+    input_poll();
+    input.LeftPresses = 0;  // the menu took the click
+    input_poll();
+    EXPECT_FALSE(input.ButtonDown);
+    type("sx\n");  // typed ahead for the child the menu starts
+    EXPECT_TRUE(input_fence());
+    EXPECT_EQ(sent_to_terminal, "");
+    EXPECT_EQ(unread(), "sx\n");
+}
+
+TEST_F(InputFence, ATerminalThatNeverAnswers) {
+    type(Press);
+    input_poll();
+    type(Release);
+    EXPECT_FALSE(input_fence());
+    EXPECT_EQ(input.KeyCount, 0);
+    EXPECT_EQ(unread(), "");
+}
+
+TEST_F(InputFence, RepliesAndStrayReleasesAreNoKeysOrClicks) {
+    type(std::string(Release) + Answer + "\033[<2;70;21m");
+    for (int i = 0; i < 3; ++i) input_poll();
+    EXPECT_EQ(input.KeyCount, 0);
+    EXPECT_EQ(input.LeftPresses + input.RightPresses, 0);
+}
+
+}  // namespace
