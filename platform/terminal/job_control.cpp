@@ -4,9 +4,10 @@
 // foreground group while it runs, as a shell runs a job: the keyboard's signals
 // (Ctrl-C, Ctrl-\, Ctrl-Z) and a resize reach that group and not the menu, and
 // a signal that ends the menu ends the whole group, grandchildren included.
-// When the menu cannot do job control (standard input is not its controlling
-// terminal, or the menu is not in the foreground) the child shares the menu's
-// group instead, as with system().
+// Without a controlling terminal at all the child still gets a group of its own,
+// which nothing but the menu signals; when the menu cannot do job control on a
+// terminal it has (standard input is not that terminal, or the menu is not in
+// its foreground) the child shares the menu's group instead, as with system().
 #include "platform/terminal/job_control.h"
 
 #include <dirent.h>
@@ -29,6 +30,7 @@ volatile sig_atomic_t resize_pending = 0;
 volatile sig_atomic_t continue_pending = 0;  // the menu was stopped and continued
 volatile sig_atomic_t running_child = 0;     // the child that runs now, 0 when none
 volatile sig_atomic_t child_group = 0;       // its process group when it has one of its own
+volatile sig_atomic_t child_foreground = 0;  // that group is the terminal's foreground group
 volatile sig_atomic_t child_reaped = 0;      // the child's status was collected
 volatile sig_atomic_t waiting_for_child = 0; // blocked in the wait, the terminal the child's
 
@@ -212,7 +214,7 @@ void wake() {
 // async-signal-safe calls, then lets the signal take its ordinary course.
 void fatal_signal(int number) {
     end_child(number);
-    if (child_group > 0) give_terminal_to(getpgrp());
+    if (child_foreground) give_terminal_to(getpgrp());
     terminal_restore_from_signal();
     signal(number, SIG_DFL);
     raise(number);
@@ -248,7 +250,7 @@ void stop_self() {
 void suspend_signal(int) {
     int saved_errno = errno;
     if (running_child > 0) {
-        if (child_group > 0) killpg(child_group, SIGTSTP);
+        if (child_foreground) killpg(child_group, SIGTSTP);
     } else {
         terminal_restore_from_signal();
         stop_self();
@@ -264,7 +266,7 @@ void suspend_signal(int) {
 void continue_signal(int) {
     int saved_errno = errno;
     continue_pending = 1;
-    if (waiting_for_child && child_group > 0) {
+    if (waiting_for_child && child_foreground) {
         give_terminal_to(static_cast<pid_t>(child_group));
         killpg(child_group, SIGCONT);
     }
@@ -311,12 +313,23 @@ void child_stopped(pid_t group) {
     killpg(group, SIGCONT);
 }
 
-// The menu can run its children as jobs: standard input is its controlling
-// terminal and the menu's group is in its foreground.
-bool can_do_job_control() {
-    if (!isatty(STDIN_FILENO)) return false;
-    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-    return foreground > 0 && foreground == getpgrp();
+enum class ChildGroup { Shared, Own, Foreground };
+
+// Foreground: standard input is the menu's controlling terminal and the menu's
+// group is in its foreground, so children run as jobs. Own: the menu has no
+// controlling terminal, so no keyboard signal and no terminal access check can
+// involve a group of the child's own. Shared otherwise.
+ChildGroup child_group_kind() {
+    if (isatty(STDIN_FILENO)) {
+        const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+        if (foreground > 0 && foreground == getpgrp()) return ChildGroup::Foreground;
+    }
+    int controlling = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controlling >= 0) {
+        close(controlling);
+        return ChildGroup::Shared;
+    }
+    return errno == ENXIO ? ChildGroup::Own : ChildGroup::Shared;
 }
 
 }  // namespace
@@ -355,7 +368,8 @@ int run_child(const char* program, char* const* argv, const char* directory) {
     // The child reports a failed exec through this pipe; a successful exec closes it.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return EMFILE;
-    const bool job = can_do_job_control();
+    const ChildGroup kind = child_group_kind();
+    const bool job = kind == ChildGroup::Foreground;
     terminal_before_child();
     struct sigaction ignore, old_interrupt, old_quit;
     memset(&ignore, 0, sizeof ignore);
@@ -369,12 +383,10 @@ int run_child(const char* program, char* const* argv, const char* directory) {
     sigprocmask(SIG_BLOCK, &all, &old_mask);
     pid_t child = fork();
     if (child == 0) {
-        if (job) {
-            // Both sides make the group and hand it the terminal, so that the
-            // child never runs its program outside it.
-            setpgid(0, 0);
-            give_terminal_to(getpid());
-        }
+        // Both sides make the group and hand it the terminal, so that the child
+        // never runs its program outside it.
+        if (kind != ChildGroup::Shared) setpgid(0, 0);
+        if (job) give_terminal_to(getpid());
         const int defaults[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV, SIGBUS, SIGFPE,
                                 SIGILL, SIGABRT, SIGPIPE, SIGTSTP, SIGCONT, SIGTTOU, SIGTTIN};
         for (int number : defaults) signal(number, SIG_DFL);
@@ -391,10 +403,13 @@ int run_child(const char* program, char* const* argv, const char* directory) {
         failure = errno;
         sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     } else {
-        if (job) {
+        if (kind != ChildGroup::Shared) {
             setpgid(child, child);
-            give_terminal_to(child);
             child_group = child;
+        }
+        if (job) {
+            give_terminal_to(child);
+            child_foreground = 1;
         }
         child_reaped = 0;
         running_child = child;
@@ -422,6 +437,7 @@ int run_child(const char* program, char* const* argv, const char* directory) {
         sigprocmask(SIG_BLOCK, &all, nullptr);
         running_child = 0;
         child_group = 0;
+        child_foreground = 0;
         sigprocmask(SIG_SETMASK, &old_mask, nullptr);
         if (job) give_terminal_to(getpgrp());
     }

@@ -661,6 +661,30 @@ def signal_during_loop(number):
     return run
 
 
+def without_controlling_terminal(s):
+    """The menu in a session of its own: the pane is its terminal, but not its
+    controlling terminal."""
+    loop_page(s)
+    path = os.path.join(s.work, "setsid-kesta")
+    with open(path, "w") as f:
+        f.write('#!/bin/sh\nexec setsid %s "$@"\n' % shell_quote(s.kesta))
+    os.chmod(path, 0o755)
+    s.env_kesta = path
+
+
+def case_no_controlling_terminal(s):
+    # No job control: the child still reads the terminal, and a termination of
+    # the menu still ends the child's own program.
+    loop = start_loop(s)
+    with open("/proc/%d/stat" % s.menu_pid()) as f:
+        check_equal(f.read().rsplit(") ", 1)[1].split()[4], "0", "the menu's controlling terminal")
+    check_loop_reads(s, "no job control")
+    os.kill(s.menu_pid(), signal.SIGTERM)
+    check_equal(s.exit_status(), 128 + signal.SIGTERM, "status after SIGTERM")
+    check(s.state(loop) in (None, "Z"), "the entry's own program is left running: state %s" % s.state(loop))
+    check_terminal_given_back(s)
+
+
 def case_suspend_during_child(s):
     # The menu is the session's own program: a Ctrl-Z stops the child's group,
     # which the menu cannot follow; the child goes on with the terminal.
@@ -776,6 +800,8 @@ CASES = {
     "sigterm_during_grandchild": (signal_during_loop(signal.SIGTERM), {"prepare": loop_page}),
     "sighup_during_grandchild": (signal_during_loop(signal.SIGHUP), {"prepare": loop_page}),
     "suspend_during_child": (case_suspend_during_child, {"prepare": loop_page}),
+    "no_controlling_terminal": (case_no_controlling_terminal,
+                                {"prepare": without_controlling_terminal, "env": {"KESTA": lambda s: s.env_kesta}}),
     "suspend": (case_suspend, {"shell": True}),
     "stop_and_fg": (case_stop_and_fg, {"shell": True}),
     "stop_and_fg_during_child": (case_stop_and_fg_during_child, {"shell": True, "prepare": hold_loop}),
