@@ -10,7 +10,6 @@
 // its foreground) the child shares the menu's group instead, as with system().
 #include "platform/terminal/job_control.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
