@@ -1,11 +1,22 @@
 // Signals, the children the menu starts, and the terminal around them.
+//
+// Each child runs in a process group of its own, which is the terminal's
+// foreground group while it runs, as a shell runs a job: the keyboard's signals
+// (Ctrl-C, Ctrl-\, Ctrl-Z) and a resize reach that group and not the menu, and
+// a signal that ends the menu ends the whole group, grandchildren included.
+// Without a controlling terminal at all the child still gets a group of its own,
+// which nothing but the menu signals; when the menu cannot do job control on a
+// terminal it has (standard input is not that terminal, or the menu is not in
+// its foreground) the child shares the menu's group instead, as with system().
 #include "platform/terminal/job_control.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,33 +26,180 @@ namespace {
 
 int wake_pipe[2] = {-1, -1};  // signal handlers write a byte here
 volatile sig_atomic_t resize_pending = 0;
-volatile sig_atomic_t running_child = 0;  // the child that runs now, 0 when none
+volatile sig_atomic_t continue_pending = 0;  // the menu was stopped and continued
+volatile sig_atomic_t running_child = 0;     // the child that runs now, 0 when none
+volatile sig_atomic_t child_group = 0;       // its process group when it has one of its own
+volatile sig_atomic_t child_foreground = 0;  // that group is the terminal's foreground group
+volatile sig_atomic_t child_reaped = 0;      // the child's status was collected
+volatile sig_atomic_t waiting_for_child = 0; // blocked in the wait, the terminal the child's
 
-// The running child gets a hangup or a termination as the menu did (any other
-// fatal signal as a termination), two seconds to end, and then a kill; it is
-// reaped before the terminal is given back.
+const int GraceSteps = 200;                  // 10 ms each: two seconds to end
+const int KillSteps = 500;                   // how long a killed group may take to vanish
+
+void pause_briefly() {
+    struct timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+}
+
+// ----- processes, read from /proc with async-signal-safe calls only --------
+
+struct ProcessState {
+    char State;  // R, S, T, Z, ...
+    pid_t Parent, Group, Session;
+};
+
+long parse_number(const char*& p, const char* end) {
+    while (p < end && *p == ' ') ++p;
+    bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    long value = 0;
+    while (p < end && *p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
+    return negative ? -value : value;
+}
+
+bool read_process(pid_t pid, ProcessState* out) {
+    char path[32] = "/proc/";
+    char digits[16];
+    int n = 0;
+    for (unsigned long v = static_cast<unsigned long>(pid); n == 0 || v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+    size_t at = 6;
+    while (n > 0) path[at++] = digits[--n];
+    memcpy(path + at, "/stat", 6);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[512];
+    ssize_t length = read(fd, text, sizeof text);
+    close(fd);
+    if (length <= 0) return false;
+    // "pid (name) state ppid pgrp session ..."; the name may hold anything, so
+    // the fields start after its last parenthesis.
+    const char* end = text + length;
+    const char* p = end;
+    while (p > text && p[-1] != ')') --p;
+    if (p == text || end - p < 3) return false;
+    ++p;
+    out->State = *p++;
+    out->Parent = static_cast<pid_t>(parse_number(p, end));
+    out->Group = static_cast<pid_t>(parse_number(p, end));
+    out->Session = static_cast<pid_t>(parse_number(p, end));
+    return true;
+}
+
+struct LinuxDirent {
+    unsigned long long Inode;
+    long long Offset;
+    unsigned short Length;
+    unsigned char Type;
+    char Name[1];
+};
+
+// Calls visit(pid, state) for every process; false when /proc cannot be read.
+template <typename Visit>
+bool each_process(Visit visit) {
+    int fd = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    alignas(8) char buffer[4096];
+    for (;;) {
+        long length = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (length <= 0) break;
+        for (long at = 0; at < length;) {
+            const LinuxDirent* entry = reinterpret_cast<const LinuxDirent*>(buffer + at);
+            at += entry->Length;
+            const char* name = entry->Name;
+            if (*name < '1' || *name > '9') continue;
+            const char* end = name + strlen(name);
+            long pid = parse_number(name, end);
+            if (name != end) continue;
+            ProcessState state;
+            if (read_process(static_cast<pid_t>(pid), &state) && !visit(static_cast<pid_t>(pid), state)) {
+                close(fd);
+                return true;
+            }
+        }
+    }
+    close(fd);
+    return true;
+}
+
+// The group still holds a process that is not a zombie. A zombie is gone but
+// for its parent, which need not be the menu: a grandchild's is whoever
+// inherited it.
+bool group_alive(pid_t group) {
+    bool alive = false;
+    const bool listed = each_process([&](pid_t, const ProcessState& state) {
+        if (state.Group == group && state.State != 'Z') alive = true;
+        return !alive;
+    });
+    if (listed) return alive;
+    return kill(-group, 0) == 0 || errno == EPERM;
+}
+
+// The kernel discards a stop from the keyboard's signals in an orphaned group:
+// one where no member has a parent in the same session but in another group,
+// so no shell is there to continue it. That is the case when the menu is the
+// session's own program.
+bool own_group_orphaned() {
+    const pid_t group = getpgrp(), session = getsid(0);
+    bool orphaned = true;
+    each_process([&](pid_t, const ProcessState& state) {
+        if (state.Group != group) return true;
+        ProcessState parent;
+        if (read_process(state.Parent, &parent) && parent.Session == session && parent.Group != group)
+            orphaned = false;
+        return orphaned;
+    });
+    return orphaned;
+}
+
+// ----- the terminal's foreground group -------------------------------------
+
+// Makes group the terminal's foreground group. A background process that asks
+// gets SIGTTOU, so it is ignored around the call.
+void give_terminal_to(pid_t group) {
+    struct sigaction ignore, old;
+    memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTOU, &ignore, &old);
+    tcsetpgrp(STDIN_FILENO, group);
+    sigaction(SIGTTOU, &old, nullptr);
+}
+
+void collect_child_nowait() {
+    const pid_t child = static_cast<pid_t>(running_child);
+    if (child > 0 && !child_reaped && waitpid(child, nullptr, WNOHANG) != 0) child_reaped = 1;
+}
+
+// The running child's group (or the child alone, without job control) gets a
+// hangup or a termination as the menu did (any other fatal signal as a
+// termination) and a continue, in case it is stopped; two seconds to end, then a
+// kill; and the menu waits until it is gone, so that nothing of it is left on the
+// terminal when the terminal is given back.
 void end_child(int number) {
     const pid_t child = static_cast<pid_t>(running_child);
     if (child <= 0) return;
-    kill(child, number == SIGHUP ? SIGHUP : SIGTERM);
-    for (int tries = 0; tries < 200; ++tries) {
-        if (waitpid(child, nullptr, WNOHANG) != 0) return;  // ended, or already reaped
-        struct timespec pause = {0, 10 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
+    const pid_t group = static_cast<pid_t>(child_group);
+    const int ending = number == SIGHUP ? SIGHUP : SIGTERM;
+    auto gone = [&]() {
+        collect_child_nowait();
+        return group > 0 ? !group_alive(group) : child_reaped != 0;
+    };
+    if (group > 0) {
+        killpg(group, ending);
+        killpg(group, SIGCONT);
+    } else {
+        kill(child, ending);
     }
-    kill(child, SIGKILL);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    for (int step = 0; step < GraceSteps; ++step) {
+        if (gone()) return;
+        pause_briefly();
     }
+    if (group > 0) killpg(group, SIGKILL);
+    else kill(child, SIGKILL);
+    for (int step = 0; step < KillSteps && !gone(); ++step) pause_briefly();
 }
 
-// Restores the terminal with async-signal-safe calls, then lets the signal take
-// its ordinary course.
-void fatal_signal(int number) {
-    end_child(number);
-    terminal_restore_from_signal();
-    signal(number, SIG_DFL);
-    raise(number);
-}
+// ----- handlers -------------------------------------------------------------
 
 void wake() {
     if (wake_pipe[1] >= 0) {
@@ -51,6 +209,16 @@ void wake() {
     }
 }
 
+// Ends the children, takes the terminal back and restores it with
+// async-signal-safe calls, then lets the signal take its ordinary course.
+void fatal_signal(int number) {
+    end_child(number);
+    if (child_foreground) give_terminal_to(getpgrp());
+    terminal_restore_from_signal();
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
 void resize_signal(int) {
     int saved_errno = errno;
     resize_pending = 1;
@@ -58,19 +226,121 @@ void resize_signal(int) {
     errno = saved_errno;
 }
 
+// Stops the menu as SIGTSTP's default would, and returns once it continues, or
+// at once when the kernel discards the stop (an orphaned group).
+void stop_self() {
+    struct sigaction ours, fallback;
+    memset(&fallback, 0, sizeof fallback);
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(SIGTSTP, &fallback, &ours);
+    sigset_t only, old;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTSTP);
+    raise(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &only, &old);  // inside the handler SIGTSTP is blocked
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+}
+
+// A suspend. While a child runs in the foreground the child's group is
+// suspended and the wait does the rest; otherwise the menu gives the terminal
+// back, stops, and the wait takes the terminal again when it continues.
+void suspend_signal(int) {
+    int saved_errno = errno;
+    if (running_child > 0) {
+        if (child_foreground) killpg(child_group, SIGTSTP);
+    } else {
+        terminal_restore_from_signal();
+        stop_self();
+        continue_pending = 1;
+        wake();
+    }
+    errno = saved_errno;
+}
+
+// A continue, whatever stopped the menu. While it waits for a child, the child's
+// group gets the terminal and a continue of its own here; otherwise the wait
+// takes the terminal again.
+void continue_signal(int) {
+    int saved_errno = errno;
+    continue_pending = 1;
+    if (waiting_for_child && child_foreground) {
+        give_terminal_to(static_cast<pid_t>(child_group));
+        killpg(child_group, SIGCONT);
+    }
+    wake();
+    errno = saved_errno;
+}
+
+void install(int number, void (*handler)(int), int flags) {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigaction(number, &action, nullptr);
+}
+
+// The child's own group was stopped (Ctrl-Z reached it, or a stop signal): the
+// menu keeps the child's modes, gives the terminal back and stops as a job of
+// the shell would. Once continued, or at once where no shell could continue it,
+// the child's group gets the terminal, its modes and a continue.
+void child_stopped(pid_t group) {
+    struct termios child_modes;
+    const bool have_modes = tcgetattr(STDIN_FILENO, &child_modes) == 0;
+    give_terminal_to(getpgrp());
+    if (!own_group_orphaned()) {
+        terminal_restore_from_signal();
+        stop_self();
+        // The menu's modes and screen buffer again, then the terminal as the
+        // child had it.
+        terminal_resume();
+        terminal_before_child();
+    }
+    if (have_modes) {
+        struct sigaction ignore, old;
+        memset(&ignore, 0, sizeof ignore);
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGTTOU, &ignore, &old);
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &child_modes);
+        sigaction(SIGTTOU, &old, nullptr);
+    }
+    continue_pending = 0;
+    give_terminal_to(group);
+    killpg(group, SIGCONT);
+}
+
+enum class ChildGroup { Shared, Own, Foreground };
+
+// Foreground: standard input is the menu's controlling terminal and the menu's
+// group is in its foreground, so children run as jobs. Own: the menu has no
+// controlling terminal, so no keyboard signal and no terminal access check can
+// involve a group of the child's own. Shared otherwise.
+ChildGroup child_group_kind() {
+    if (isatty(STDIN_FILENO)) {
+        const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+        if (foreground > 0 && foreground == getpgrp()) return ChildGroup::Foreground;
+    }
+    int controlling = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controlling >= 0) {
+        close(controlling);
+        return ChildGroup::Shared;
+    }
+    return errno == ENXIO ? ChildGroup::Own : ChildGroup::Shared;
+}
+
 }  // namespace
 
 void signals_install() {
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = fatal_signal;
     const int fatal[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-    for (int number : fatal) sigaction(number, &action, nullptr);
-    action.sa_handler = resize_signal;
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &action, nullptr);
+    for (int number : fatal) install(number, fatal_signal, 0);
+    install(SIGWINCH, resize_signal, SA_RESTART);
+    // Before the screen comes up, so that no library installs a suspend of its own.
+    install(SIGTSTP, suspend_signal, SA_RESTART);
+    install(SIGCONT, continue_signal, 0);
 }
 
 int signals_wake_descriptor() { return wake_pipe[0]; }
@@ -87,10 +357,18 @@ bool signals_take_resize() {
     return true;
 }
 
+bool signals_take_continue() {
+    if (!continue_pending) return false;
+    continue_pending = 0;
+    return true;
+}
+
 int run_child(const char* program, char* const* argv, const char* directory) {
     // The child reports a failed exec through this pipe; a successful exec closes it.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return EMFILE;
+    const ChildGroup kind = child_group_kind();
+    const bool job = kind == ChildGroup::Foreground;
     terminal_before_child();
     struct sigaction ignore, old_interrupt, old_quit;
     memset(&ignore, 0, sizeof ignore);
@@ -98,11 +376,20 @@ int run_child(const char* program, char* const* argv, const char* directory) {
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &old_interrupt);
     sigaction(SIGQUIT, &ignore, &old_quit);
+    // No signal handler may run between the fork and the records below.
+    sigset_t all, old_mask;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old_mask);
     pid_t child = fork();
     if (child == 0) {
-        const int defaults[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV,
-                                SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE};
+        // Both sides make the group and hand it the terminal, so that the child
+        // never runs its program outside it.
+        if (kind != ChildGroup::Shared) setpgid(0, 0);
+        if (job) give_terminal_to(getpid());
+        const int defaults[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV, SIGBUS, SIGFPE,
+                                SIGILL, SIGABRT, SIGPIPE, SIGTSTP, SIGCONT, SIGTTOU, SIGTTIN};
         for (int number : defaults) signal(number, SIG_DFL);
+        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
         if (chdir(directory) == 0) execv(program, argv);
         int failure = errno;
         ssize_t ignored = write(report[1], &failure, sizeof failure);
@@ -113,20 +400,53 @@ int run_child(const char* program, char* const* argv, const char* directory) {
     int failure = 0;
     if (child < 0) {
         failure = errno;
+        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     } else {
+        if (kind != ChildGroup::Shared) {
+            setpgid(child, child);
+            child_group = child;
+        }
+        if (job) {
+            give_terminal_to(child);
+            child_foreground = 1;
+        }
+        child_reaped = 0;
         running_child = child;
+        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
         ssize_t n;
         do n = read(report[0], &failure, sizeof failure);
         while (n < 0 && errno == EINTR);
         if (n != static_cast<ssize_t>(sizeof failure)) failure = 0;
-        int status;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        for (;;) {
+            int status;
+            waiting_for_child = 1;
+            pid_t r = waitpid(child, &status, job ? WUNTRACED : 0);
+            waiting_for_child = 0;
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0 || !WIFSTOPPED(status)) break;
+            // A child that touched the terminal while the menu had it (after the
+            // menu itself was stopped and continued) only needs it back.
+            if (WSTOPSIG(status) == SIGTTIN || WSTOPSIG(status) == SIGTTOU) {
+                give_terminal_to(child);
+                killpg(child, SIGCONT);
+            } else {
+                child_stopped(child);
+            }
         }
+        sigprocmask(SIG_BLOCK, &all, nullptr);
         running_child = 0;
+        child_group = 0;
+        child_foreground = 0;
+        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+        if (job) give_terminal_to(getpgrp());
     }
     close(report[0]);
     sigaction(SIGINT, &old_interrupt, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
+    continue_pending = 0;  // taking the terminal back after the child covers it
     terminal_after_child();
+    // The child's group had the terminal: a resize while it ran reached it, not
+    // the menu.
+    if (job) terminal_note_resize();
     return failure;
 }

@@ -16,8 +16,13 @@ void signals_drain_wake();
 // The terminal's size changed since the last call.
 bool signals_take_resize();
 
+// The menu was stopped and has continued since the last call: the terminal is
+// to be taken again.
+bool signals_take_continue();
+
 // Runs program with argv in directory and waits for it to end; the terminal is
-// the child's while it runs. Returns 0, or the errno of a failed start.
+// the child's while it runs, in a process group of its own where the menu can
+// do job control. Returns 0, or the errno of a failed start.
 int run_child(const char* program, char* const* argv, const char* directory);
 
 #endif

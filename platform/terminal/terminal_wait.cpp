@@ -30,6 +30,13 @@ void terminal_wait_for_tick() {
         struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
         int ready = poll(fds, wake >= 0 ? 2 : 1, timeout);
         if (ready > 0 && (fds[1].revents & POLLIN)) signals_drain_wake();
+        if (signals_take_continue()) {
+            // Whatever stopped the menu gave the terminal to someone else, who
+            // may have changed its modes, its screen and its size meanwhile.
+            terminal_resume();
+            terminal_note_resize();
+            terminal_update();
+        }
         if (signals_take_resize()) {
             terminal_note_resize();
             terminal_update();

@@ -74,6 +74,7 @@ RECORDER = """#!/bin/sh
 case "$2" in
 SLOW*) echo started > "$W/slow"; sleep 20 ;;
 LEAVE*) printf '\033[?1049l' ;;
+LOOP*) bash "$W/loop" ;;
 esac
 """
 
@@ -186,11 +187,13 @@ class Session:
     recorder is the interpreter script COMSPEC names; env changes the menu's
     environment (None removes a variable; "$RECORDER" stands for the script's
     path; a function of the session gives the value); prepare(session) runs after the home is made and before the menu
-    starts; run_as (uid, gid) starts the menu as another user."""
+    starts; run_as (uid, gid) starts the menu as another user; with shell the
+    pane runs an interactive bash with job control instead, and the case starts
+    the menu as one of its jobs (start_from_shell)."""
 
     def __init__(self, kesta, case, args=(), remove_screen=False, term="tmux-256color",
                  locale="C.UTF-8", home=(), recorder=RECORDER, env=None, prepare=None,
-                 size=(80, 25), run_as=None):
+                 size=(80, 25), run_as=None, shell=False):
         self.kesta = kesta
         self.work = tempfile.mkdtemp(prefix="kesta-e2e-")
         self.base = os.path.join(self.work, "d")
@@ -229,7 +232,12 @@ class Session:
                 variables.pop(name, None)
             else:
                 variables[name] = value.replace("$RECORDER", self.recorder)
-        command = ["env", "-i"] + ["%s=%s" % kv for kv in variables.items()] + [wrapper] + list(args)
+        if shell:
+            variables["PS1"] = "$ "
+            program = ["bash", "--norc", "--noprofile", "-i"]
+        else:
+            program = [wrapper] + list(args)
+        command = ["env", "-i"] + ["%s=%s" % kv for kv in variables.items()] + program
         if run_as:
             for folder, _, files in os.walk(self.work):
                 os.chown(folder, *run_as)
@@ -315,6 +323,20 @@ class Session:
         pane = self.flag("pane_pid")
         with open("/proc/%s/task/%s/children" % (pane, pane)) as f:
             return int(f.read().split()[0])
+
+
+    def start_from_shell(self):
+        """Starts the menu as a job of the pane's interactive bash."""
+        self.wait_for("the shell's prompt", lambda: self.text(1, 1, 2) == "$ ")
+        self.keys('"$KESTA" 2>"$W/stderr"', "Enter")
+
+    def state(self, pid):
+        """The process's state letter (R, S, T, Z...), None when it is gone."""
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                return f.read().rsplit(") ", 1)[1][0]
+        except OSError:
+            return None
 
 
 def shell_quote(text):
@@ -582,6 +604,175 @@ def case_long_home(s):
     check_equal(s.records()[1][0], "cwd=" + os.path.realpath(s.home), "home after the entry")
 
 
+# An entry whose program starts a program of its own: bash reading lines from
+# the terminal, which only a kill ends.
+LOOP = """#!/bin/bash
+trap '' HUP TERM
+echo $$ > "$W/loop.pid"
+while [ -e "$W/hold" ]; do sleep 0.05; done
+while read -r line; do
+  [ "$line" = bye ] && exit 0
+  echo "got [$line]"
+done
+"""
+
+
+def loop_page(s):
+    with open(os.path.join(s.work, "loop"), "w") as f:
+        f.write(LOOP)
+    with open(os.path.join(s.home, "1"), "wb") as f:
+        f.write((entry(b"Loop", b"D:\\Home", b"LOOP") + entry(b"Alpha game", b"D:\\Home", b"PLAY")).ljust(1530, b"\0"))
+
+
+def start_loop(s):
+    """Runs the loop entry; returns the pid of the bash that reads the terminal."""
+    s.wait_text(4, 9, "Loop")
+    s.keys("a")
+    path = os.path.join(s.work, "loop.pid")
+    s.wait_for("the loop to start", lambda: os.path.exists(path) and s.file("loop.pid").endswith("\n"))
+    return int(s.file("loop.pid"))
+
+
+def shown(s, text):
+    return text in s.tmux("capture-pane", "-p")
+
+
+def check_loop_reads(s, line):
+    """The loop has the terminal: it reads what is typed and answers."""
+    s.keys(line, "Enter")
+    s.wait_for("the loop to read %r" % line, lambda: shown(s, "got [%s]" % line))
+
+
+def end_loop_and_page(s):
+    """Ends the loop; the menu must be back in raw mode, where an arrow pages at once."""
+    s.keys("bye", "Enter")
+    s.wait_text(4, 9, "Loop")
+    s.keys("Right")
+    s.wait_text(25, 70, "PAGE 2")
+
+
+def signal_during_loop(number):
+    def run(s):
+        loop = start_loop(s)
+        os.kill(s.menu_pid(), number)
+        check_equal(s.exit_status(), 128 + number, "status after signal %d" % number)
+        check(s.state(loop) in (None, "Z"), "the entry's own program is left running: state %s" % s.state(loop))
+        check_terminal_given_back(s)
+    return run
+
+
+def without_controlling_terminal(s):
+    """The menu in a session of its own: the pane is its terminal, but not its
+    controlling terminal."""
+    loop_page(s)
+    path = os.path.join(s.work, "setsid-kesta")
+    with open(path, "w") as f:
+        f.write('#!/bin/sh\nexec setsid %s "$@"\n' % shell_quote(s.kesta))
+    os.chmod(path, 0o755)
+    s.env_kesta = path
+
+
+def case_no_controlling_terminal(s):
+    # No job control: the child still reads the terminal, and a termination of
+    # the menu still ends the child's own program.
+    loop = start_loop(s)
+    with open("/proc/%d/stat" % s.menu_pid()) as f:
+        check_equal(f.read().rsplit(") ", 1)[1].split()[4], "0", "the menu's controlling terminal")
+    check_loop_reads(s, "no job control")
+    os.kill(s.menu_pid(), signal.SIGTERM)
+    check_equal(s.exit_status(), 128 + signal.SIGTERM, "status after SIGTERM")
+    check(s.state(loop) in (None, "Z"), "the entry's own program is left running: state %s" % s.state(loop))
+    check_terminal_given_back(s)
+
+
+def case_suspend_during_child(s):
+    # The menu is the session's own program: a Ctrl-Z stops the child's group,
+    # which the menu cannot follow; the child goes on with the terminal.
+    loop = start_loop(s)
+    for n in range(2):
+        s.keys("C-z")
+        check_loop_reads(s, "ping %d" % n)
+    check(s.state(loop) in ("S", "R"), "the loop runs")
+    end_loop_and_page(s)
+    s.keys("C-c")
+    s.keys("C-\\")
+    s.keys("Left")
+    s.wait_text(25, 70, "PAGE 1")
+    check(not os.path.exists(os.path.join(s.work, "rc")), "the menu is still running")
+
+
+def stopped_at_shell(s):
+    s.wait_for("the shell to report the stopped job", lambda: shown(s, "Stopped"))
+    for name in ("alternate_on", "mouse_standard_flag", "mouse_sgr_flag"):
+        check_equal(s.flag(name), "0", name + " at the shell")
+
+
+def case_suspend(s):
+    s.start_from_shell()
+    s.wait_text(25, 70, "PAGE 1")
+    s.keys("C-z")                      # typed at the menu, an ordinary key
+    s.keys("Right")
+    s.wait_text(25, 70, "PAGE 2")
+    menu = s.menu_pid()
+    check(s.state(menu) != "T", "Ctrl-Z at the menu stops nothing")
+    os.kill(menu, signal.SIGTSTP)
+    stopped_at_shell(s)
+    s.keys("fg", "Enter")
+    s.wait_for("the menu's screen in full",
+               lambda: s.text(1, 80, 1) == "\u2557" and not shown(s, "Stopped") and not shown(s, "fg"))
+    s.wait_text(25, 70, "PAGE 2")
+    check_equal(s.flag("mouse_sgr_flag"), "1", "mouse reporting again")
+    s.keys("Left")
+    s.wait_text(25, 70, "PAGE 1")
+    s.keys("x")
+    s.wait_for("the menu to end", lambda: s.state(menu) in (None, "Z"))
+    check_equal(s.flag("alternate_on"), "0", "alternate screen after the menu")
+
+
+def case_stop_and_fg(s):
+    s.start_from_shell()
+    s.wait_text(25, 70, "PAGE 1")
+    os.kill(s.menu_pid(), signal.SIGSTOP)
+    s.wait_for("the shell to report the stopped job", lambda: shown(s, "Stopped"))
+    s.keys("fg", "Enter")
+    s.wait_for("the menu's screen in full",
+               lambda: s.text(1, 80, 1) == "\u2557" and not shown(s, "Stopped") and not shown(s, "fg"))
+    s.keys("Right")
+    s.wait_text(25, 70, "PAGE 2")
+
+
+def hold_loop(s):
+    loop_page(s)
+    with open(os.path.join(s.work, "hold"), "w"):
+        pass
+
+
+def case_stop_and_fg_during_child(s):
+    # The loop holds off reading until the menu is back in the foreground: a
+    # process already waiting in a read would take the line typed at the shell.
+    s.start_from_shell()
+    start_loop(s)
+    os.kill(s.menu_pid(), signal.SIGSTOP)
+    s.wait_for("the shell to report the stopped job", lambda: shown(s, "Stopped"))
+    s.keys("fg", "Enter")
+    s.wait_for("the shell to continue the menu", lambda: s.state(s.menu_pid()) != "T")
+    os.unlink(os.path.join(s.work, "hold"))
+    check_loop_reads(s, "after fg")
+    end_loop_and_page(s)
+
+
+def case_suspend_during_child_job(s):
+    # Under a shell with job control a Ctrl-Z during a child stops the child and
+    # the menu; fg continues both, the child with the terminal.
+    s.start_from_shell()
+    start_loop(s)
+    s.keys("C-z")
+    stopped_at_shell(s)
+    s.keys("fg", "Enter")
+    check_loop_reads(s, "after fg")
+    end_loop_and_page(s)
+
+
 LONG_NAME = "A folder whose name is far longer than the sixty-three bytes DOS allows"
 
 CASES = {
@@ -606,6 +797,15 @@ CASES = {
     "shell_interrupt": (case_shell_interrupt,
                         {"env": {"COMSPEC": lambda s: os.path.join(os.path.dirname(s.kesta), "kesta-cmd")}}),
     "long_home": (case_long_home, {"home": (LONG_NAME, b"H:\\games\\play")}),
+    "sigterm_during_grandchild": (signal_during_loop(signal.SIGTERM), {"prepare": loop_page}),
+    "sighup_during_grandchild": (signal_during_loop(signal.SIGHUP), {"prepare": loop_page}),
+    "suspend_during_child": (case_suspend_during_child, {"prepare": loop_page}),
+    "no_controlling_terminal": (case_no_controlling_terminal,
+                                {"prepare": without_controlling_terminal, "env": {"KESTA": lambda s: s.env_kesta}}),
+    "suspend": (case_suspend, {"shell": True}),
+    "stop_and_fg": (case_stop_and_fg, {"shell": True}),
+    "stop_and_fg_during_child": (case_stop_and_fg_during_child, {"shell": True, "prepare": hold_loop}),
+    "suspend_during_child_job": (case_suspend_during_child_job, {"shell": True, "prepare": loop_page}),
 }
 
 
