@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interpreter/command_line.h"
+#include "tools/common/shown_text.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int run_line(const std::string& line) {
         sigaction(SIGINT, &old_interrupt, nullptr);
         sigaction(SIGQUIT, &old_quit, nullptr);
         execv(argv[0], argv.data());
-        fprintf(stderr, "kesta-cmd: %s: %s\n", argv[0], strerror(errno));
+        fprintf(stderr, "kesta-cmd: %s: %s\n", escaped(argv[0]).c_str(), strerror(errno));
         _exit(127);
     }
     int status = 0;
@@ -64,7 +65,7 @@ bool change_folder(const std::string& line, int* status) {
     if (words.size() > 2) return false;  // leave odd forms to /bin/sh
     const char* target = words.size() == 2 ? words[1].c_str() : getenv("HOME");
     if (target == nullptr || chdir(target) != 0) {
-        fprintf(stderr, "kesta-cmd: cd: %s: %s\n", target ? target : "", strerror(errno));
+        fprintf(stderr, "kesta-cmd: cd: %s: %s\n", escaped(target ? target : "").c_str(), strerror(errno));
         *status = 1;
     } else {
         *status = 0;
@@ -119,7 +120,8 @@ int interactive() {
     int status = 0;
     std::string line;
     for (;;) {
-        printf("\n%s>", current_folder().c_str());
+        // The folder's name is shown as the menu shows names, never as control bytes.
+        printf("\n%s>", as_glyphs(current_folder()).c_str());
         fflush(stdout);
         LineRead got = read_line(line);
         if (got == LineRead::Interrupted) continue;
