@@ -8,6 +8,7 @@
 #include "companion/invocation.h"
 #include "companion/jobs.h"
 #include "companion/terminal_ui.h"
+#include "tools/common/shown_text.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!call.error.empty()) {
-        fprintf(stderr, "TALVERN: %s\n", call.error.c_str());
+        fprintf(stderr, "TALVERN: %s\n", escaped(call.error).c_str());
         return 2;
     }
     // A key without a function leaves at once, before the screen is touched.
@@ -52,6 +53,6 @@ int main(int argc, char** argv) {
         fprintf(stderr, "TALVERN: stopped by an unexpected failure\n");
         return 1;
     }
-    if (status != 0 && !error.empty()) fprintf(stderr, "TALVERN: %s\n", error.c_str());
+    if (status != 0 && !error.empty()) fprintf(stderr, "TALVERN: %s\n", escaped(error).c_str());
     return status;
 }

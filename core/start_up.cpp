@@ -66,7 +66,8 @@ void read_packed_screen() {
     close_handle(menu.FileHandle);
 }
 
-// A driver that answers FFFFh buttons is the common two-button kind.
+// A driver that answers FFFFh buttons is the common two-button kind. The count
+// is a signed word, so 8000h to FFFEh (negative) mean no usable mouse.
 void detect_mouse() {
     menu.MouseButtons = 0;
     InterruptVector vector = get_interrupt_vector(MouseInterrupt);
@@ -79,7 +80,7 @@ void detect_mouse() {
             menu.MouseButtons = static_cast<int16_t>(buttons);
         }
     }
-    menu.MouseAvailable = menu.MouseButtons != 0;
+    menu.MouseAvailable = menu.MouseButtons > 0;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interpreter/command_line.h"
+#include "tools/common/shown_text.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int run_line(const std::string& line) {
         sigaction(SIGINT, &old_interrupt, nullptr);
         sigaction(SIGQUIT, &old_quit, nullptr);
         execv(argv[0], argv.data());
-        fprintf(stderr, "kesta-cmd: %s: %s\n", argv[0], strerror(errno));
+        fprintf(stderr, "kesta-cmd: %s: %s\n", escaped(argv[0]).c_str(), strerror(errno));
         _exit(127);
     }
     int status = 0;
@@ -64,7 +65,7 @@ bool change_folder(const std::string& line, int* status) {
     if (words.size() > 2) return false;  // leave odd forms to /bin/sh
     const char* target = words.size() == 2 ? words[1].c_str() : getenv("HOME");
     if (target == nullptr || chdir(target) != 0) {
-        fprintf(stderr, "kesta-cmd: cd: %s: %s\n", target ? target : "", strerror(errno));
+        fprintf(stderr, "kesta-cmd: cd: %s: %s\n", escaped(target ? target : "").c_str(), strerror(errno));
         *status = 1;
     } else {
         *status = 0;
@@ -76,6 +77,37 @@ volatile sig_atomic_t prompt_interrupted = 0;
 
 void interrupt_prompt(int) { prompt_interrupted = 1; }
 
+// The longest line the shell takes, its LF not counted. A longer one is
+// refused whole: running a cut-off piece of it could do anything.
+constexpr int MaxLineBytes = 4095;
+
+enum class LineRead { Line, TooLong, Interrupted, End };
+
+// Reads one line from standard input into line, without its LF. The rest of a
+// line that is too long is read and dropped; so is what was typed before a
+// Ctrl-C or Ctrl-\ at the prompt.
+LineRead read_line(std::string& line) {
+    line.clear();
+    bool too_long = false;
+    for (;;) {
+        int c = getc(stdin);
+        if (c == EOF) {
+            if (prompt_interrupted && ferror(stdin)) {
+                prompt_interrupted = 0;
+                clearerr(stdin);
+                return LineRead::Interrupted;
+            }
+            if (too_long) return LineRead::TooLong;
+            return line.empty() ? LineRead::End : LineRead::Line;
+        }
+        if (c == '\n') return too_long ? LineRead::TooLong : LineRead::Line;
+        if (line.size() < static_cast<size_t>(MaxLineBytes))
+            line.push_back(static_cast<char>(c));
+        else
+            too_long = true;
+    }
+}
+
 int interactive() {
     // Ctrl-C and Ctrl-\ at the prompt drop the line being typed, as in any shell;
     // they do not leave the shell (only exit does). No SA_RESTART: the read ends.
@@ -86,21 +118,23 @@ int interactive() {
     sigaction(SIGINT, &prompt, nullptr);
     sigaction(SIGQUIT, &prompt, nullptr);
     int status = 0;
-    char buffer[4096];
+    std::string line;
     for (;;) {
-        printf("\n%s>", current_folder().c_str());
+        // The folder's name is shown as the menu shows names, never as control bytes.
+        printf("\n%s>", as_glyphs(current_folder()).c_str());
         fflush(stdout);
-        if (fgets(buffer, sizeof buffer, stdin) == nullptr) {
-            if (prompt_interrupted && ferror(stdin)) {
-                prompt_interrupted = 0;
-                clearerr(stdin);
-                continue;
-            }
+        LineRead got = read_line(line);
+        if (got == LineRead::Interrupted) continue;
+        if (got == LineRead::End) {
             putchar('\n');
             return status;
         }
-        std::string line = buffer;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (got == LineRead::TooLong) {
+            fprintf(stderr, "kesta-cmd: line too long (more than %d bytes), not run\n", MaxLineBytes);
+            status = 1;
+            continue;
+        }
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         if (is_exit_command(line)) return status;
         if (split_words(line).empty()) continue;
         if (!change_folder(line, &status)) status = run_line(line);

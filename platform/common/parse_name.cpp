@@ -3,10 +3,9 @@
 
 namespace {
 
-bool is_separator(uint8_t c) {
-    return c == ':' || c == '.' || c == ';' || c == ',' || c == '=' || c == '+' || c == ' ' ||
-           c == '\t';
-}
+bool is_separator(uint8_t c) { return c == ':' || c == '.' || c == ';' || c == ',' || c == '=' || c == '+'; }
+
+bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
 
 bool is_terminator(uint8_t c) {
     if (c <= 0x20 || c == 0x7F) return true;
@@ -42,7 +41,9 @@ const uint8_t* parse_field(const uint8_t* text, uint8_t* field, int16_t width) {
 }  // namespace
 
 const uint8_t* parse_name_portable(const uint8_t* text, uint8_t* fcb) {
-    while (is_separator(*text)) ++text;
+    // One separator, then any blanks: a second separator ends the (empty) name.
+    if (is_separator(*text)) ++text;
+    while (is_blank(*text)) ++text;
     fcb[0] = 0;
     uint8_t letter = upper(text[0]);
     if (letter >= 'A' && letter <= 'Z' && text[1] == ':') {

@@ -10,7 +10,8 @@ enum : int16_t {
 };
 
 // Parses one file name from text into the first 12 bytes of fcb, as DOS does
-// with AL = 01h: leading separators (: . ; , = + blank tab) are skipped; a
+// with AL = 01h: one leading separator (: . ; , = +) and then any blanks and
+// tabs are skipped, so a second separator gives an empty name; a
 // letter and a colon give the drive byte (1 = A), else it is 0; name and
 // extension are upper-cased and blank-padded; a "*" fills the rest of its field
 // with "?"; characters past the 8th or 3rd are passed over. A control character

@@ -9,6 +9,7 @@
 #include "platform/common/dos_name.h"
 #include "platform/common/error_reason.h"
 #include "platform/common/parse_name.h"
+#include "tests/core/parse_name_cases.h"
 #include "tests/core/fixture.h"
 
 namespace {
@@ -111,34 +112,45 @@ TEST_F(Command, ValuesThatDoNotFitBesideTheTailAreRefused) {
     EXPECT_EQ(pc().Execs.back().Tail[0], 126);
 }
 
-TEST(ParseName, FollowsTheDosRules) {
-    struct Case {
-        const char* text;
-        uint8_t drive;
-        const char* name;  // 11 bytes, name and extension
-        size_t stop;
+// Both FCBs, as the launcher fills them, for every case measured in DOS.
+TEST(ParseName, MatchesWhatDosMeasured) {
+    for (const parse_name_cases::Case& c : parse_name_cases::Cases) {
+        std::string text = std::string(c.Text) + "\r";
+        const uint8_t* at = reinterpret_cast<const uint8_t*>(text.data());
+        for (const parse_name_cases::Fcb& want : {c.First, c.Second}) {
+            uint8_t fcb[37];
+            for (uint8_t& b : fcb) b = 0xAA;
+            const uint8_t* stop = parse_name_portable(at, fcb);
+            const char* which = &want == &c.First ? " (first FCB)" : " (second FCB)";
+            EXPECT_EQ(fcb[0], want.Drive) << c.Text << which;
+            EXPECT_EQ(std::string(fcb + 1, fcb + 12), want.Name) << c.Text << which;
+            EXPECT_EQ(stop - at, want.Used) << c.Text << which;
+            EXPECT_EQ(fcb[12], 0xAA) << "only drive, name and extension are written";
+            at = stop;
+        }
+    }
+}
+
+// Where DOSBox is not followed (see parse_name_cases.h): DOS's documented rule.
+TEST(ParseName, PassesOverTheRestOfAFieldAndEndsAtABackslash) {
+    const parse_name_cases::Case cases[] = {
+        {"ab*x.t*", {0, "AB??????T??", 7}, {0, parse_name_cases::Blank, 0}},
+        {"A*B.C D", {0, "A???????C  ", 5}, {0, "D          ", 2}},
+        {"LONGFILENAME.TEXT/x", {0, "LONGFILETEX", 17}, {0, parse_name_cases::Blank, 0}},
+        {"ABCDEFGHI.TXT Y", {0, "ABCDEFGHTXT", 13}, {0, "Y          ", 2}},
+        {"C:\\GAMES\\PLAY", {3, parse_name_cases::Blank, 2}, {0, parse_name_cases::Blank, 0}},
     };
-    const Case cases[] = {
-        {"COPY A.TXT\r", 0, "COPY       ", 4},
-        {" A.TXT B\r", 0, "A       TXT", 6},
-        {"  ;,=+:.game.exe x\r", 0, "GAME    EXE", 16},
-        {"c:readme.txt\r", 3, "README  TXT", 12},
-        {"*.c\r", 0, "????????C  ", 3},
-        {"ab*x.t*\r", 0, "AB??????T??", 7},
-        {"LONGFILENAME.TEXT/x\r", 0, "LONGFILETEX", 17},
-        {"C:\\GAMES\\PLAY\r", 3, "           ", 2},
-        {"\r", 0, "           ", 0},
-        {"PROG/S\r", 0, "PROG       ", 4},
-    };
-    for (const Case& c : cases) {
-        uint8_t fcb[37];
-        for (uint8_t& b : fcb) b = 0xAA;
-        const uint8_t* text = reinterpret_cast<const uint8_t*>(c.text);
-        const uint8_t* stop = parse_name_portable(text, fcb);
-        EXPECT_EQ(fcb[0], c.drive) << c.text;
-        EXPECT_EQ(std::string(fcb + 1, fcb + 12), c.name) << c.text;
-        EXPECT_EQ(static_cast<size_t>(stop - text), c.stop) << c.text;
-        EXPECT_EQ(fcb[12], 0xAA) << "only drive, name and extension are written";
+    for (const parse_name_cases::Case& c : cases) {
+        std::string text = std::string(c.Text) + "\r";
+        uint8_t first[37], second[37];
+        const uint8_t* at = reinterpret_cast<const uint8_t*>(text.data());
+        const uint8_t* stop = parse_name_portable(at, first);
+        const uint8_t* end = parse_name_portable(stop, second);
+        EXPECT_EQ(first[0], c.First.Drive) << c.Text;
+        EXPECT_EQ(std::string(first + 1, first + 12), c.First.Name) << c.Text;
+        EXPECT_EQ(stop - at, c.First.Used) << c.Text;
+        EXPECT_EQ(std::string(second + 1, second + 12), c.Second.Name) << c.Text;
+        EXPECT_EQ(end - stop, c.Second.Used) << c.Text;
     }
 }
 

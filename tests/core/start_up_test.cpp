@@ -114,6 +114,10 @@ TEST_F(StartUp, MouseDetection) {
         {"three buttons", {0xC800, 0x10}, 0x55, 0xFFFF, 3, 3, true, true},
         {"FFFFh buttons is the two-button kind", {0xC800, 0x10}, 0x55, 0xFFFF, 0xFFFF, 2, true, true},
         {"no buttons", {0xC800, 0x10}, 0x55, 0xFFFF, 0, 0, false, true},
+        // The count is a signed word: 8000h to FFFEh are negative, no mouse.
+        {"8000h buttons is negative", {0xC800, 0x10}, 0x55, 0xFFFF, 0x8000, -32768, false, true},
+        {"FFFEh buttons is negative", {0xC800, 0x10}, 0x55, 0xFFFF, 0xFFFE, -2, false, true},
+        {"7FFFh buttons", {0xC800, 0x10}, 0x55, 0xFFFF, 0x7FFF, 0x7FFF, true, true},
         {"not installed", {0xC800, 0x10}, 0x55, 0, 2, 0, false, true},
         {"vector 0:0", {0, 0}, 0x55, 0xFFFF, 2, 0, false, false},
         {"vector at a bare iret", {0xF000, 0xFF53}, 0xCF, 0xFFFF, 2, 0, false, false},

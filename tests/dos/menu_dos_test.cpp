@@ -1,10 +1,14 @@
 // KESTA.COM in DOSBox: start-up, the painted screen, paging, entries, the companion, the shell, the exit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/core/parse_name_cases.h"
 #include "tests/dos/dosbox_machine.h"
 
 using dosbox::Machine;
@@ -350,4 +354,40 @@ TEST(DosPlatform, ServicesAnswerInsideDos) {
     std::string text(log.begin(), log.end());
     ASSERT_NE(text.find("ok done"), std::string::npos) << text;
     EXPECT_EQ(text.find("FAIL"), std::string::npos) << text;
+}
+
+// DOS's own parse-file-name still gives what the table of measured cases says,
+// the table the portable parse-name is held to.
+TEST(DosPlatform, ParseNameGivesTheMeasuredCases) {
+    Machine machine("parse_name");
+    std::string names;
+    for (const parse_name_cases::Case& c : parse_name_cases::Cases) names += std::string(c.Text) + "\n";
+    machine.add_file("NAMES.TXT", std::vector<uint8_t>(names.begin(), names.end()));
+    ASSERT_TRUE(machine.run({"PARSENAM"}));
+    std::vector<uint8_t> log = machine.read("PARSED.TXT");
+    std::istringstream lines(std::string(log.begin(), log.end()));
+    auto expected = [](const parse_name_cases::Fcb& fcb) {
+        char out[40];
+        std::snprintf(out, sizeof out, "%02X", fcb.Drive);
+        std::string text = out;
+        for (int i = 0; i < 11; ++i) {
+            std::snprintf(out, sizeof out, "%02X", static_cast<uint8_t>(fcb.Name[i]));
+            text += out;
+        }
+        std::snprintf(out, sizeof out, " %02X ", fcb.Used);
+        return text + out;
+    };
+    size_t count = 0;
+    std::string line;
+    for (const parse_name_cases::Case& c : parse_name_cases::Cases) {
+        ASSERT_TRUE(static_cast<bool>(std::getline(lines, line))) << "no result for " << c.Text;
+        ++count;
+        // Each FCB's bytes and count, then AL (00h, or 01h after a wildcard).
+        std::regex form("([0-9A-F]{24} [0-9A-F]{2} )(0[01]) ([0-9A-F]{24} [0-9A-F]{2} )(0[01]) \r?");
+        std::smatch got;
+        ASSERT_TRUE(std::regex_match(line, got, form)) << c.Text << ": " << line;
+        EXPECT_EQ(got[1].str(), expected(c.First)) << "first FCB of [" << c.Text << "]";
+        EXPECT_EQ(got[3].str(), expected(c.Second)) << "second FCB of [" << c.Text << "]";
+    }
+    EXPECT_EQ(count, std::size(parse_name_cases::Cases));
 }

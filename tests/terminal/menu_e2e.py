@@ -195,7 +195,14 @@ class Session:
                  locale="C.UTF-8", home=(), recorder=RECORDER, env=None, prepare=None,
                  size=(80, 25), run_as=None, shell=False):
         self.kesta = kesta
-        self.work = tempfile.mkdtemp(prefix="kesta-e2e-")
+        # A menu run as another user must be able to reach everything it uses:
+        # the work folder goes in /tmp (TMPDIR may be private), and kesta is
+        # copied there, since the build folder may lie where only its owner
+        # may enter (a clone under /root, or in a mode 0700 folder).
+        self.work = tempfile.mkdtemp(prefix="kesta-e2e-", dir="/tmp" if run_as else None)
+        if run_as:
+            kesta = os.path.join(self.work, "kesta")
+            shutil.copy2(self.kesta, kesta)
         self.base = os.path.join(self.work, "d")
         self.home = make_home(self.base, *home)
         if remove_screen:

@@ -51,14 +51,16 @@ void drain(int fd, std::string& into) {
 }  // namespace
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& folder) {
+                          const std::string& folder, const std::string& input) {
     std::string out_path = make_temp_folder() + "/out";
     std::string err_path = out_path + ".err";
+    std::string in_path = out_path + ".in";
+    write_file(in_path, input);
     std::vector<char*> argv = argv_of(program, args);
     pid_t child = fork();
     if (child == 0) {
         if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
-        int in = open("/dev/null", O_RDONLY);
+        int in = open(in_path.c_str(), O_RDONLY);
         int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(in, 0);

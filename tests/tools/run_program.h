@@ -11,9 +11,11 @@ struct ProgramResult {
     std::string err;
 };
 
-// Runs program with args in folder (empty: the current one), no standard input.
+// Runs program with args in folder (empty: the current one), with input as its
+// standard input (read from a file).
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& folder = std::string());
+                          const std::string& folder = std::string(),
+                          const std::string& input = std::string());
 
 // Runs program on a pseudo-terminal of 80 x 25 with TERM=xterm, types keys
 // after a short pause, and returns all bytes it sent to the terminal.

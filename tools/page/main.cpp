@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/common/files.h"
+#include "tools/common/shown_text.h"
 #include "tools/page/page_source.h"
 
 namespace {
@@ -20,7 +21,7 @@ const char Usage[] =
     "       kesta-page --help\n";
 
 int refuse(const std::string& message) {
-    fprintf(stderr, "kesta-page: %s\n", message.c_str());
+    fprintf(stderr, "kesta-page: %s\n", escaped(message).c_str());
     return 1;
 }
 
@@ -86,7 +87,7 @@ int list_pages(const std::string& folder) {
         std::string error;
         if (!read_page_file(path, page, error)) {
             size_t colon = error.find(": ");
-            printf("%d  (%s)\n", number, error.substr(colon + 2).c_str());
+            printf("%d  (%s)\n", number, escaped(error.substr(colon + 2)).c_str());
             status = 1;
             continue;
         }
@@ -100,7 +101,7 @@ int list_pages(const std::string& folder) {
             printf("  %c  %s\n", 'a' + e, title.empty() ? "(no title)" : title.c_str());
         }
     }
-    if (numbers.empty()) printf("no page files in %s\n", folder.c_str());
+    if (numbers.empty()) printf("no page files in %s\n", escaped(folder).c_str());
     if (fflush(stdout) != 0) return refuse("standard output: write failed");
     return status;
 }

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "tools/common/shown_text.h"
 #include "tools/common/text437.h"
 
 namespace {
@@ -14,28 +15,9 @@ std::string at_line(int line, const std::string& reason) {
 }
 
 // A name from the source as an error message quotes it: control characters
-// (C0, DEL and C1 in UTF-8) become \xNN, so that no byte of a source reaches
-// the terminal as a control sequence.
-std::string quoted_name(const std::string& name) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out = "\"";
-    auto escape = [&out](uint8_t b) {
-        out += "\\x";
-        out += hex[b >> 4];
-        out += hex[b & 15];
-    };
-    for (size_t i = 0; i < name.size(); ++i) {
-        uint8_t b = static_cast<uint8_t>(name[i]);
-        bool c1 = b == 0xC2 && i + 1 < name.size() && (static_cast<uint8_t>(name[i + 1]) & 0xE0) == 0x80;
-        if (b >= 0x20 && b != 0x7F && !c1) {
-            out += name[i];
-            continue;
-        }
-        escape(b);
-        if (c1) escape(static_cast<uint8_t>(name[++i]));
-    }
-    return out + "\"";
-}
+// become \xNN, so that no byte of a source reaches the terminal as a control
+// sequence; the same in every locale, so that the message does not depend on it.
+std::string quoted_name(const std::string& name) { return "\"" + escaped(name, true) + "\""; }
 
 std::string trim(const std::string& s) {
     size_t first = s.find_first_not_of(" \t");

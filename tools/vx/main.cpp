@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/common/files.h"
+#include "tools/common/shown_text.h"
 #include "tools/vx/screen_source.h"
 
 namespace {
@@ -18,7 +19,7 @@ const char Usage[] =
     "       kesta-vx --help\n";
 
 int refuse(const std::string& message) {
-    fprintf(stderr, "kesta-vx: %s\n", message.c_str());
+    fprintf(stderr, "kesta-vx: %s\n", escaped(message).c_str());
     return 1;
 }
 
@@ -112,7 +113,7 @@ int decode(const Arguments& args) {
     canonical.resize(PackedScreenBytes, 0);
     if (memcmp(canonical.data(), packed, PackedScreenBytes) != 0)
         fprintf(stderr, "kesta-vx: note: %s differs from the canonical encoding of its screen\n",
-                args.input.c_str());
+                escaped(args.input).c_str());
     return 0;
 }
 

@@ -1,0 +1,92 @@
+// Names from outside reach the terminal without control bytes: kesta-cmd's
+// prompt shows its folder as code page 437 glyphs, and the tools' and
+// kesta-cmd's messages escape the names they quote.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+// ESC ] 0 ; ... BEL retitles a terminal, ESC [ 2 J clears it, OSC 52 sets the
+// clipboard; C2 9B is CSI written as UTF-8.
+const std::string Hostile = "h\x1B]0;T\x07\x1B[2J\x1B]52;c;QQ==\x07\xC2\x9B" "1m";
+
+// Bytes below 20h (LF aside), 7Fh, and C1 controls in UTF-8.
+std::string control_bytes(const std::string& text) {
+    std::string found;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        bool c1 = b == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+        if ((b < 0x20 && b != '\n') || b == 0x7F || c1) found += "\\x" + std::to_string(b);
+    }
+    return found;
+}
+
+class ShownNames : public testing::Test {
+protected:
+    void use_locale(const char* name) { setenv("LC_ALL", name, 1); }
+    void TearDown() override {
+        if (saved_) setenv("LC_ALL", saved_value_.c_str(), 1); else unsetenv("LC_ALL");
+    }
+    void SetUp() override {
+        const char* value = getenv("LC_ALL");
+        saved_ = value != nullptr;
+        if (value) saved_value_ = value;
+    }
+    bool saved_ = false;
+    std::string saved_value_;
+};
+
+TEST_F(ShownNames, PromptShowsTheFolderAsGlyphs) {
+    std::string folder = make_temp_folder() + "/" + Hostile;
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    use_locale("C.UTF-8");
+    ProgramResult r = run_program(KESTA_CMD, {}, folder, "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(control_bytes(r.out), "") << r.out;
+    // ESC is the arrow U+2190, BEL the bullet U+2022, C2 9B the two glyphs.
+    EXPECT_NE(r.out.find("/h\u2190]0;T\u2022\u2190[2J\u2190]52;c;QQ==\u2022\u252C\u00A21m>"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.back(), '\n') << "the line ends";
+
+    use_locale("C");
+    r = run_program(KESTA_CMD, {}, folder, "\n");
+    EXPECT_EQ(control_bytes(r.out), "") << r.out;
+    for (char c : r.out) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "no glyph bytes outside UTF-8";
+    EXPECT_NE(r.out.find("/h?]0;T??[2J?]52;c;QQ==???1m>"), std::string::npos) << r.out;
+}
+
+TEST_F(ShownNames, MessagesEscapeTheNamesTheyQuote) {
+    std::string folder = make_temp_folder();
+    struct Run {
+        const char* program;
+        std::vector<std::string> args;
+        std::string input;
+    };
+    const Run runs[] = {
+        {KESTA_PAGE, {"read", Hostile}, ""},
+        {KESTA_PAGE, {"list", Hostile}, ""},
+        {KESTA_PAGE, {"write", Hostile, "-o", "out"}, ""},
+        {KESTA_VX, {"decode", Hostile}, ""},
+        {KESTA_VX, {"show", Hostile}, ""},
+        {KESTA_VX, {"encode", Hostile, "-o", "out"}, ""},
+        {KESTA_CMD, {}, "cd " + Hostile + "\n"},
+    };
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        use_locale(locale);
+        for (const Run& run : runs) {
+            ProgramResult r = run_program(run.program, run.args, folder, run.input);
+            std::string what = std::string(run.program) + " " + (run.args.empty() ? run.input : run.args[0]) + " in " + locale;
+            EXPECT_NE(r.status, 0) << what;
+            EXPECT_EQ(control_bytes(r.err), "") << what << ": " << r.err;
+            EXPECT_NE(r.err.find("\\x1B]0;T\\x07\\x1B[2J"), std::string::npos) << what << ": " << r.err;
+        }
+    }
+}
+
+}  // namespace
