@@ -8,6 +8,7 @@
 #include "companion/invocation.h"
 #include "companion/jobs.h"
 #include "companion/terminal_ui.h"
+#include "host/standard_files.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ const char Usage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_closed_standard_files();
     setlocale(LC_ALL, "");
     std::vector<std::string> args(argv + 1, argv + argc);
     Invocation call = parse_invocation(args);

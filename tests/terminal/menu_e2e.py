@@ -89,6 +89,12 @@ mv "$W/rc.tmp" "$W/rc"
 exec sleep 600
 """
 
+# The menu started with its standard error closed.
+CLOSED_STDERR_WRAPPER = WRAPPER.replace('2> "$W/stderr"', '2>&-')
+
+# A recorder that also notes where its standard error leads ("" when closed).
+STDERR_RECORDER = RECORDER.replace('  echo "end"; }', '  echo "stderr=$(readlink /proc/$$/fd/2)"\n  echo "end"; }')
+
 
 def make_home(base, name="Home", play=b"d:\\home\\GAMES\\play"):
     """base is drive D:. The home is D:\\Home with pages 1 and 2."""
@@ -190,7 +196,7 @@ class Session:
 
     def __init__(self, kesta, case, args=(), remove_screen=False, term="tmux-256color",
                  locale="C.UTF-8", home=(), recorder=RECORDER, env=None, prepare=None,
-                 size=(80, 25), run_as=None):
+                 size=(80, 25), run_as=None, wrapper_text=WRAPPER):
         self.kesta = kesta
         self.work = tempfile.mkdtemp(prefix="kesta-e2e-")
         self.base = os.path.join(self.work, "d")
@@ -200,7 +206,7 @@ class Session:
         self.log = os.path.join(self.work, "log")
         self.recorder = os.path.join(self.work, "recorder")
         wrapper = os.path.join(self.work, "wrapper")
-        for path, text in ((self.recorder, recorder), (wrapper, WRAPPER)):
+        for path, text in ((self.recorder, recorder), (wrapper, wrapper_text)):
             with open(path, "w") as f:
                 f.write(text)
             os.chmod(path, 0o755)
@@ -582,6 +588,23 @@ def case_long_home(s):
     check_equal(s.records()[1][0], "cwd=" + os.path.realpath(s.home), "home after the entry")
 
 
+def case_closed_stderr(s):
+    # Started with 2>&-: the menu's descriptor 2 is /dev/null, not the next pipe
+    # or file it opens, and the entries it starts have a standard error.
+    s.wait_text(4, 9, "Alpha game")
+    check_equal(os.readlink("/proc/%d/fd/2" % s.menu_pid()), "/dev/null", "the menu's descriptor 2")
+    s.keys("a")
+    s.wait_for("entry 1 to run", lambda: len(s.records()) == 1)
+    check_equal(s.records()[0][-1], "stderr=/dev/null", "the child's standard error")
+    s.wait_text(4, 9, "Alpha game")
+
+
+def case_closed_stderr_missing_screen(s):
+    # The failure line has nowhere to go, but the menu still ends as it should.
+    check_equal(s.exit_status(), 1, "exit status without Screen.VX and standard error")
+    check_terminal_given_back(s)
+
+
 LONG_NAME = "A folder whose name is far longer than the sixty-three bytes DOS allows"
 
 CASES = {
@@ -606,6 +629,10 @@ CASES = {
     "shell_interrupt": (case_shell_interrupt,
                         {"env": {"COMSPEC": lambda s: os.path.join(os.path.dirname(s.kesta), "kesta-cmd")}}),
     "long_home": (case_long_home, {"home": (LONG_NAME, b"H:\\games\\play")}),
+    "closed_stderr": (case_closed_stderr,
+                      {"wrapper_text": CLOSED_STDERR_WRAPPER, "recorder": STDERR_RECORDER}),
+    "closed_stderr_missing_screen": (case_closed_stderr_missing_screen,
+                                     {"wrapper_text": CLOSED_STDERR_WRAPPER, "remove_screen": True}),
 }
 
 
