@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
             default: status = edit_page(folder, call.page, call.scan_code, error); break;
         }
         close_terminal();
+        pass_on_stop_signal();
     } catch (...) {
         close_terminal();
         fprintf(stderr, "TALVERN: stopped by an unexpected failure\n");
