@@ -9,6 +9,7 @@
 #include "companion/jobs.h"
 #include "companion/terminal_ui.h"
 #include "tools/common/shown_text.h"
+#include "host/standard_files.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ const char Usage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_closed_standard_files();
     setlocale(LC_ALL, "");
     std::vector<std::string> args(argv + 1, argv + argc);
     Invocation call = parse_invocation(args);
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
             default: status = edit_page(folder, call.page, call.scan_code, error); break;
         }
         close_terminal();
+        pass_on_stop_signal();
     } catch (...) {
         close_terminal();
         fprintf(stderr, "TALVERN: stopped by an unexpected failure\n");

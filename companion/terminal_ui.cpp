@@ -2,8 +2,13 @@
 #include "companion/terminal_ui.h"
 
 #include <curses.h>
+#include <errno.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
 #include <wchar.h>
 
 #include "codepage/cp437.h"
@@ -13,13 +18,62 @@ namespace {
 
 bool g_open = false;
 bool g_mono = false;
-volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_stop = 0;  // the stop signal that arrived, 0: none
 
-void on_stop_signal(int) { g_stop = 1; }
+// What a crash needs to put the terminal back, prepared while the screen is up:
+// a signal handler may not call curses, only write() and tcsetattr().
+int g_terminal_fd = -1;
+struct termios g_saved_modes;
+bool g_modes_saved = false;
+char g_restore_text[256];
+size_t g_restore_length = 0;
+volatile sig_atomic_t g_restore_ready = 0;
 
-// A crash still leaves the terminal usable: put it back, then die as before.
+void on_stop_signal(int sig) { g_stop = sig; }
+
+int append_restore(int c) {
+    if (g_restore_length < sizeof g_restore_text) g_restore_text[g_restore_length++] = static_cast<char>(c);
+    return c;
+}
+
+void append_restore(const char* text) {
+    for (; *text; ++text) append_restore(*text);
+}
+
+const char* capability(const char* name) {
+    const char* value = tigetstr(name);
+    return (value == nullptr || value == reinterpret_cast<const char*>(-1)) ? nullptr : value;
+}
+
+// Mouse reporting off (when curses turned it on), keypad mode off, plain
+// attributes, the cursor shown and the user's own screen back.
+void build_restore_text(bool mouse_on) {
+    g_restore_length = 0;
+    if (mouse_on) {
+        // curses switches reporting on through XM where the terminal has it.
+        const char* xm = capability("XM");
+        if (xm != nullptr) tputs(tiparm(xm, 0), 1, append_restore);
+        append_restore("\033[?1006l\033[?1000l");
+    }
+    for (const char* name : {"rmkx", "sgr0", "cnorm", "rmcup"})
+        if (const char* value = capability(name)) tputs(value, 1, append_restore);
+}
+
+// A crash still leaves the terminal usable: put it back with what was prepared,
+// then die of the signal as before.
 void on_fatal_signal(int sig) {
-    if (g_open) endwin();
+    if (g_restore_ready) {
+        if (g_modes_saved) tcsetattr(g_terminal_fd, TCSAFLUSH, &g_saved_modes);
+        const char* text = g_restore_text;
+        size_t left = g_restore_length;
+        while (left > 0) {
+            ssize_t n = write(g_terminal_fd, text, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            text += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -54,9 +108,15 @@ void open_terminal(bool mono) {
     stop.sa_handler = on_stop_signal;
     sigemptyset(&stop.sa_mask);
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &stop, nullptr);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL}) signal(sig, on_fatal_signal);
+    struct sigaction fatal = {};
+    fatal.sa_handler = on_fatal_signal;
+    sigemptyset(&fatal.sa_mask);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL}) sigaction(sig, &fatal, nullptr);
     atexit(at_exit);
 
+    // curses drives the terminal through standard output.
+    g_terminal_fd = fileno(stdout);
+    g_modes_saved = tcgetattr(g_terminal_fd, &g_saved_modes) == 0;
     set_escdelay(25);
     initscr();
     g_open = true;
@@ -66,7 +126,9 @@ void open_terminal(bool mono) {
     keypad(stdscr, TRUE);
     curs_set(0);
     mouseinterval(0);
-    mousemask(BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED, nullptr);
+    const bool mouse_on = mousemask(BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED, nullptr) != 0;
+    build_restore_text(mouse_on);
+    g_restore_ready = 1;
     if (!mono && has_colors()) {
         start_color();
         init_pair(1, COLOR_WHITE, COLOR_BLUE);
@@ -84,6 +146,7 @@ void open_terminal(bool mono) {
 void close_terminal() {
     if (!g_open) return;
     g_open = false;
+    g_restore_ready = 0;
     curs_set(1);
     erase();
     refresh();
@@ -91,6 +154,13 @@ void close_terminal() {
 }
 
 bool stop_requested() { return g_stop != 0; }
+
+void pass_on_stop_signal() {
+    const int sig = g_stop;
+    if (sig == 0) return;
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
 
 InputEvent read_input(int timeout_ms) {
     InputEvent event;

@@ -19,6 +19,9 @@ void close_terminal();
 
 // True once SIGTERM, SIGHUP, SIGINT or SIGQUIT arrived; the loops end then.
 bool stop_requested();
+// After close_terminal: when a stop signal arrived, ends the program by that
+// signal, as it would have ended without the companion's handler.
+void pass_on_stop_signal();
 
 struct InputEvent {
     enum Kind { Nothing, Key, Click, Resize } kind = Nothing;

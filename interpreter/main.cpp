@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/standard_files.h"
 #include "interpreter/command_line.h"
 #include "tools/common/shown_text.h"
 
@@ -144,6 +145,7 @@ int interactive() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_closed_standard_files();
     if (argc >= 2 && (strcmp(argv[1], "/C") == 0 || strcmp(argv[1], "/c") == 0)) {
         std::string line;
         for (int i = 2; i < argc; ++i) {

@@ -90,6 +90,12 @@ mv "$W/rc.tmp" "$W/rc"
 exec sleep 600
 """
 
+# The menu started with its standard error closed.
+CLOSED_STDERR_WRAPPER = WRAPPER.replace('2> "$W/stderr"', '2>&-')
+
+# A recorder that also notes where its standard error leads ("" when closed).
+STDERR_RECORDER = RECORDER.replace('  echo "end"; }', '  echo "stderr=$(readlink /proc/$$/fd/2)"\n  echo "end"; }')
+
 
 def make_home(base, name="Home", play=b"d:\\home\\GAMES\\play"):
     """base is drive D:. The home is D:\\Home with pages 1 and 2."""
@@ -193,7 +199,7 @@ class Session:
 
     def __init__(self, kesta, case, args=(), remove_screen=False, term="tmux-256color",
                  locale="C.UTF-8", home=(), recorder=RECORDER, env=None, prepare=None,
-                 size=(80, 25), run_as=None, shell=False):
+                 size=(80, 25), run_as=None, shell=False, wrapper_text=WRAPPER):
         self.kesta = kesta
         # A menu run as another user must be able to reach everything it uses:
         # the work folder goes in /tmp (TMPDIR may be private), and kesta is
@@ -210,7 +216,7 @@ class Session:
         self.log = os.path.join(self.work, "log")
         self.recorder = os.path.join(self.work, "recorder")
         wrapper = os.path.join(self.work, "wrapper")
-        for path, text in ((self.recorder, recorder), (wrapper, WRAPPER)):
+        for path, text in ((self.recorder, recorder), (wrapper, wrapper_text)):
             with open(path, "w") as f:
                 f.write(text)
             os.chmod(path, 0o755)
@@ -780,6 +786,23 @@ def case_suspend_during_child_job(s):
     end_loop_and_page(s)
 
 
+def case_closed_stderr(s):
+    # Started with 2>&-: the menu's descriptor 2 is /dev/null, not the next pipe
+    # or file it opens, and the entries it starts have a standard error.
+    s.wait_text(4, 9, "Alpha game")
+    check_equal(os.readlink("/proc/%d/fd/2" % s.menu_pid()), "/dev/null", "the menu's descriptor 2")
+    s.keys("a")
+    s.wait_for("entry 1 to run", lambda: len(s.records()) == 1)
+    check_equal(s.records()[0][-1], "stderr=/dev/null", "the child's standard error")
+    s.wait_text(4, 9, "Alpha game")
+
+
+def case_closed_stderr_missing_screen(s):
+    # The failure line has nowhere to go, but the menu still ends as it should.
+    check_equal(s.exit_status(), 1, "exit status without Screen.VX and standard error")
+    check_terminal_given_back(s)
+
+
 LONG_NAME = "A folder whose name is far longer than the sixty-three bytes DOS allows"
 
 CASES = {
@@ -813,6 +836,10 @@ CASES = {
     "stop_and_fg": (case_stop_and_fg, {"shell": True}),
     "stop_and_fg_during_child": (case_stop_and_fg_during_child, {"shell": True, "prepare": hold_loop}),
     "suspend_during_child_job": (case_suspend_during_child_job, {"shell": True, "prepare": loop_page}),
+    "closed_stderr": (case_closed_stderr,
+                      {"wrapper_text": CLOSED_STDERR_WRAPPER, "recorder": STDERR_RECORDER}),
+    "closed_stderr_missing_screen": (case_closed_stderr_missing_screen,
+                                     {"wrapper_text": CLOSED_STDERR_WRAPPER, "remove_screen": True}),
 }
 
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/standard_files.h"
 #include "tools/common/files.h"
 #include "tools/common/shown_text.h"
 #include "tools/page/page_source.h"
@@ -109,6 +110,7 @@ int list_pages(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_closed_standard_files();
     std::vector<std::string> words;
     std::string output;
     bool has_output = false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/standard_files.h"
 #include "tools/common/files.h"
 #include "tools/common/shown_text.h"
 #include "tools/vx/screen_source.h"
@@ -130,6 +131,7 @@ int show(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_closed_standard_files();
     Arguments args;
     std::string problem = parse_arguments(argc, argv, args);
     if (args.help) {

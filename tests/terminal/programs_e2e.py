@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""The programs beside the menu, run the way the menu runs them: the demo's
+show helper and TALVERN in a private tmux server, kesta-cmd with closed
+standard descriptors.
+
+Usage: programs_e2e.py BUILD_DIR SOURCE_DIR CASE
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from menu_e2e import TIMEOUT, check, check_equal, shell_quote
+
+# Runs PROGRAM with the wrapper's arguments and notes the terminal's modes
+# before and after and the exit status; the pane stays open afterwards.
+WRAPPER = """#!/bin/sh
+trap '' INT QUIT
+ulimit -c 0
+echo BEFORE-PROGRAM
+stty -g > "$W/stty-before"
+"$PROGRAM" "$@" {stderr}
+echo $? > "$W/rc.tmp"
+stty -g > "$W/stty-after"
+mv "$W/rc.tmp" "$W/rc"
+exec sleep 600
+"""
+
+
+class Pane:
+    """program with args in a tmux pane of its own, started in folder."""
+
+    # stderr: "file" (kept in W/stderr), "closed", or "terminal" (the pane).
+    def __init__(self, case, program, args, folder=None, rows=25, stderr="file"):
+        self.work = tempfile.mkdtemp(prefix="kesta-programs-")
+        wrapper = os.path.join(self.work, "wrapper")
+        with open(wrapper, "w") as f:
+            f.write(WRAPPER.replace("{stderr}", {"file": '2> "$W/stderr"', "closed": "2>&-",
+                                                 "terminal": ""}[stderr]))
+        os.chmod(wrapper, 0o755)
+        self.socket = "kesta-programs-%d-%s" % (os.getpid(), case)
+        variables = {"PATH": "/usr/bin:/bin", "HOME": self.work, "LC_ALL": "C.UTF-8",
+                     "TERM": "tmux-256color", "W": self.work, "PROGRAM": program}
+        command = ["env", "-i"] + ["%s=%s" % kv for kv in variables.items()] + [wrapper] + list(args)
+        self.tmux("new-session", "-d", "-x", "80", "-y", str(rows), "-c", folder or self.work,
+                  " ".join(shell_quote(c) for c in command))
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args),
+                              capture_output=True, text=True, timeout=10,
+                              env=dict({k: v for k, v in os.environ.items() if k != "TMUX"},
+                                       LC_ALL="C.UTF-8")).stdout
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=10)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def lines(self):
+        return self.tmux("capture-pane", "-p").split("\n")
+
+    def flag(self, name):
+        return self.tmux("display-message", "-p", "#{%s}" % name).strip()
+
+    def keys(self, *keys):
+        self.tmux("send-keys", *keys)
+
+    def wait_for(self, what, test):
+        deadline = time.monotonic() + TIMEOUT
+        while not test():
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for " + what + "\n" + self.tmux("capture-pane", "-p"))
+            time.sleep(0.05)
+
+    def wait_line(self, text):
+        self.wait_for(repr(text), lambda: any(text in line for line in self.lines()))
+
+    def ended(self):
+        return os.path.exists(os.path.join(self.work, "rc"))
+
+    def exit_status(self):
+        self.wait_for("the program to end", self.ended)
+        return int(self.file("rc"))
+
+    def file(self, name):
+        with open(os.path.join(self.work, name)) as f:
+            return f.read()
+
+    def program_pid(self):
+        pane = self.flag("pane_pid")
+        with open("/proc/%s/task/%s/children" % (pane, pane)) as f:
+            return int(f.read().split()[0])
+
+
+def descriptor_target(pid, number):
+    """Where descriptor number of process pid leads; "" when it is closed."""
+    try:
+        return os.readlink("/proc/%d/fd/%d" % (pid, number))
+    except FileNotFoundError:
+        return ""
+
+
+def check_terminal_given_back(p):
+    check_equal(p.file("stty-after"), p.file("stty-before"), "terminal modes afterwards")
+    for name, value in (("alternate_on", "0"), ("mouse_standard_flag", "0"), ("mouse_sgr_flag", "0"),
+                        ("keypad_cursor_flag", "0"), ("cursor_flag", "1")):
+        check_equal(p.flag(name), value, name + " afterwards")
+    check(any("BEFORE-PROGRAM" in line for line in p.lines()), "the user's own screen is back")
+
+
+# ----- the demo's show helper ----------------------------------------------
+
+PROMPT = "Press Enter to return to the menu"
+
+
+def show(case, build, source, command, rows=25):
+    # more reads its keys from standard error, which the menu's children share
+    # with the terminal.
+    return Pane(case, os.path.join(source, "demo", "home", "show"), ["sh", "-c", command], rows=rows,
+                stderr="terminal")
+
+
+def case_show_short(case, build, source):
+    # Output that fits: shown at once with the prompt, and Enter returns.
+    p = show(case, build, source, "printf 'first\\nlast\\n'")
+    try:
+        p.wait_for("the output and a prompt", lambda: "last" in p.lines() and any(
+            PROMPT in line or "More" in line or "(END)" in line for line in p.lines()))
+        lines = p.lines()
+        check("first" in lines, "the whole output shows")
+        check(not any("More" in line or "(END)" in line for line in lines), "no pager for short output")
+        check(any(PROMPT in line for line in lines), "the prompt follows the output")
+        check(not p.ended(), "waits for Enter")
+        p.keys("Enter")
+        check_equal(p.exit_status(), 0, "status after Enter")
+    finally:
+        p.close()
+
+
+def long_output(case, build, source):
+    p = show(case, build, source, "seq 1 40; exit 3", rows=25)
+    p.wait_line("--More--")
+    lines = p.lines()
+    check_equal(lines[0], "1", "the first page starts at the top")
+    check("40" not in lines and not any(PROMPT in line for line in lines),
+          "only the first page shows: %r" % lines)
+    return p
+
+
+def case_show_long_to_the_end(case, build, source):
+    # Output longer than the screen pages; at its end the prompt follows the
+    # last page, and Enter returns with the command's status.
+    p = long_output(case, build, source)
+    try:
+        p.keys("Space")
+        p.wait_line(PROMPT)
+        lines = p.lines()
+        check("40" in lines and not any("(END)" in line for line in lines), "the last page, no end prompt")
+        p.keys("Enter")
+        check_equal(p.exit_status(), 3, "the command's status")
+    finally:
+        p.close()
+
+
+def case_show_long_quit(case, build, source):
+    p = long_output(case, build, source)
+    try:
+        p.keys("q")
+        p.wait_line(PROMPT)
+        p.keys("Enter")
+        check_equal(p.exit_status(), 3, "status after q")
+    finally:
+        p.close()
+
+
+# ----- TALVERN ---------------------------------------------------------------
+
+def companion_saver(case, build, stderr="file"):
+    p = Pane(case, os.path.join(build, "companion", "talvern"), ["/scrsave"], stderr=stderr)
+    p.wait_line("Menu Kesta")
+    p.wait_for("the saver's screen", lambda: p.flag("alternate_on") == "1")
+    check_equal(p.flag("mouse_standard_flag"), "1", "mouse reporting while the saver shows")
+    return p
+
+
+def companion_signal(number):
+    # Killed while its screen shows, the companion gives the terminal back and
+    # still ends by the signal.
+    def run(case, build, source):
+        p = companion_saver(case, build)
+        try:
+            os.kill(p.program_pid(), number)
+            check_equal(p.exit_status(), 128 + number, "status after signal %d" % number)
+            check_terminal_given_back(p)
+        finally:
+            p.close()
+    return run
+
+
+def case_companion_closed_stderr(case, build, source):
+    p = companion_saver(case, build, stderr="closed")
+    try:
+        check_equal(descriptor_target(p.program_pid(), 2), "/dev/null", "TALVERN's descriptor 2")
+        p.keys("a")
+        check_equal(p.exit_status(), 0, "status after a key")
+        check_terminal_given_back(p)
+    finally:
+        p.close()
+
+
+# ----- kesta-cmd ----------------------------------------------------------
+
+def case_kesta_cmd_closed_descriptors(case, build, source):
+    # Started with standard input and error closed, kesta-cmd gives the program
+    # it runs /dev/null on both, not nothing.
+    work = tempfile.mkdtemp(prefix="kesta-programs-")
+    try:
+        record = os.path.join(work, "record")
+
+        def close_input_and_error():
+            os.close(0)
+            os.close(2)
+
+        line = "echo in=$(readlink /proc/$$/fd/0) err=$(readlink /proc/$$/fd/2) > " + record
+        result = subprocess.run([os.path.join(build, "kesta-cmd"), "/C", line], cwd=work,
+                                preexec_fn=close_input_and_error, timeout=10)
+        check_equal(result.returncode, 0, "kesta-cmd's status")
+        with open(record) as f:
+            check_equal(f.read(), "in=/dev/null err=/dev/null\n", "the child's descriptors 0 and 2")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+CASES = {
+    "show_short": case_show_short,
+    "show_long_to_the_end": case_show_long_to_the_end,
+    "show_long_quit": case_show_long_quit,
+    "companion_sigterm": companion_signal(signal.SIGTERM),
+    "companion_crash": companion_signal(signal.SIGSEGV),
+    "companion_closed_stderr": case_companion_closed_stderr,
+    "kesta_cmd_closed_descriptors": case_kesta_cmd_closed_descriptors,
+}
+
+
+def main():
+    build, source, name = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    CASES[name](name, build, source)
+    print("ok", name)
+
+
+if __name__ == "__main__":
+    main()
