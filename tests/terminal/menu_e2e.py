@@ -186,11 +186,12 @@ class Session:
     recorder is the interpreter script COMSPEC names; env changes the menu's
     environment (None removes a variable; "$RECORDER" stands for the script's
     path; a function of the session gives the value); prepare(session) runs after the home is made and before the menu
-    starts; run_as (uid, gid) starts the menu as another user."""
+    starts; run_as (uid, gid) starts the menu as another user; wrapper is the
+    script that runs the menu and notes its status."""
 
     def __init__(self, kesta, case, args=(), remove_screen=False, term="tmux-256color",
                  locale="C.UTF-8", home=(), recorder=RECORDER, env=None, prepare=None,
-                 size=(80, 25), run_as=None):
+                 size=(80, 25), run_as=None, wrapper=WRAPPER):
         self.kesta = kesta
         self.work = tempfile.mkdtemp(prefix="kesta-e2e-")
         self.base = os.path.join(self.work, "d")
@@ -199,8 +200,8 @@ class Session:
             os.unlink(os.path.join(self.home, "Screen.VX"))
         self.log = os.path.join(self.work, "log")
         self.recorder = os.path.join(self.work, "recorder")
-        wrapper = os.path.join(self.work, "wrapper")
-        for path, text in ((self.recorder, recorder), (wrapper, WRAPPER)):
+        wrapper_text, wrapper = wrapper, os.path.join(self.work, "wrapper")
+        for path, text in ((self.recorder, recorder), (wrapper, wrapper_text)):
             with open(path, "w") as f:
                 f.write(text)
             os.chmod(path, 0o755)
@@ -237,8 +238,16 @@ class Session:
                     os.chown(os.path.join(folder, name), *run_as)
             command = ["setpriv", "--reuid=%d" % run_as[0], "--regid=%d" % run_as[1],
                        "--clear-groups"] + command
+        self.start(command, size)
+
+    def start(self, command, size):
+        """Runs command (the wrapper and the menu) in the terminal, in the home."""
         self.tmux("new-session", "-d", "-x", str(size[0]), "-y", str(size[1]), "-c", self.home,
                   " ".join(shell_quote(c) for c in command))
+
+    def snapshot(self):
+        """The screen as text, for failure messages."""
+        return self.tmux("capture-pane", "-p")
 
     def tmux(self, *args):
         result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args),
@@ -286,7 +295,7 @@ class Session:
             except (IndexError, OSError):
                 pass
             if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for " + what + "\n" + self.tmux("capture-pane", "-p"))
+                raise AssertionError("timed out waiting for " + what + "\n" + self.snapshot())
             time.sleep(0.05)
 
     def wait_text(self, row, column, text):
