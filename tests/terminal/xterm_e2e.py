@@ -40,7 +40,7 @@ from menu_e2e import RECORDER, TIMEOUT, Session, check, check_equal, entry, pars
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORD_CHILD = os.path.join(HERE, "record_child.py")
-COLUMNS, ROWS = 80, 25
+ROWS = 25                      # lines of a printed screen
 BORDER = 2                     # xterm's internal border, given with -b
 PRINT_KEY = "F20"
 
