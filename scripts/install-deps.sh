@@ -3,7 +3,8 @@
 # Extra package names given as arguments are installed too (CI adds the fuzzers').
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libncurses-dev tmux dosbox python3
-          nano ncal bc man-db procps dialog whiptail "$@")
+          nano ncal bc man-db procps dialog whiptail
+          xvfb xterm xdotool x11-utils fonts-dejavu-core "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -195,7 +195,8 @@ class Session:
     path; a function of the session gives the value); prepare(session) runs after the home is made and before the menu
     starts; run_as (uid, gid) starts the menu as another user; with shell the
     pane runs an interactive bash with job control instead, and the case starts
-    the menu as one of its jobs (start_from_shell)."""
+    the menu as one of its jobs (start_from_shell); wrapper_text is the script
+    that runs the menu and notes its status."""
 
     def __init__(self, kesta, case, args=(), remove_screen=False, term="tmux-256color",
                  locale="C.UTF-8", home=(), recorder=RECORDER, env=None, prepare=None,
@@ -258,8 +259,16 @@ class Session:
                     os.chown(os.path.join(folder, name), *run_as)
             command = ["setpriv", "--reuid=%d" % run_as[0], "--regid=%d" % run_as[1],
                        "--clear-groups"] + command
+        self.start(command, size)
+
+    def start(self, command, size):
+        """Runs command (the wrapper and the menu) in the terminal, in the home."""
         self.tmux("new-session", "-d", "-x", str(size[0]), "-y", str(size[1]), "-c", self.home,
                   " ".join(shell_quote(c) for c in command))
+
+    def snapshot(self):
+        """The screen as text, for failure messages."""
+        return self.tmux("capture-pane", "-p")
 
     def tmux(self, *args):
         result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args),
@@ -307,7 +316,7 @@ class Session:
             except (IndexError, OSError):
                 pass
             if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for " + what + "\n" + self.tmux("capture-pane", "-p"))
+                raise AssertionError("timed out waiting for " + what + "\n" + self.snapshot())
             time.sleep(0.05)
 
     def wait_text(self, row, column, text):
