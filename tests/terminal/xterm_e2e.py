@@ -24,7 +24,8 @@ internal border, divided by 80 x 25; a click goes to the middle of a cell. The
 pointer stays inside the window, so that keys (xdotool key, XTEST, never
 SendEvent) reach it under Xvfb's pointer-root focus.
 
-Usage: xterm_e2e.py KESTA CASE
+Usage: xterm_e2e.py KESTA CASE, or xterm_e2e.py KESTA CASE --tmux for the
+same recording children in tmux (TMUX_CASES).
 """
 import glob
 import os
@@ -275,6 +276,26 @@ class XtermSession(Session):
         self.wait_text(25, 70, "PAGE %d" % page)
 
 
+class TmuxRecordingSession(XtermSession):
+    """The same home, recorder and wrapper in tmux instead: the terminal the
+    other end-to-end tests use, where a click's two reports can be sent as one
+    burst of bytes."""
+
+    def __init__(self, kesta, case, **options):
+        super().__init__(kesta, case, **options)
+
+    start = Session.start
+    close = Session.close
+    keys = Session.keys
+    screen = Session.screen
+
+    def click(self, row, column, how="burst"):
+        self.raw(b"\x1b[<0;%d;%dM\x1b[<0;%d;%dm" % (column, row, column, row))
+
+    def snapshot(self):
+        return Session.snapshot(self) + "\n" + self.report()
+
+
 # ----- checks ---------------------------------------------------------------
 
 def describe_bytes(data):
@@ -409,10 +430,22 @@ CASES = {
 }
 
 
+# In tmux: press and release in one burst on every entry cell and the shell
+# button; the menu and the children read the same bytes an xterm would send.
+TMUX_CASES = {
+    "click_burst": (click_case("burst"), {}),
+    "shell_button_burst": (case_shell_button, {"env": {"SHELL_RECORDS": "1"}}),
+}
+
+
 def main():
     kesta, name = os.path.abspath(sys.argv[1]), sys.argv[2]
-    run, options = CASES[name]
-    session = XtermSession(kesta, "xterm-" + name, **options)
+    if len(sys.argv) > 3 and sys.argv[3] == "--tmux":
+        run, options = TMUX_CASES[name]
+        session = TmuxRecordingSession(kesta, "rec-" + name, **options)
+    else:
+        run, options = CASES[name]
+        session = XtermSession(kesta, "xterm-" + name, **options)
     try:
         run(session)
     finally:
