@@ -812,6 +812,41 @@ def case_closed_stderr_missing_screen(s):
     check_terminal_given_back(s)
 
 
+# Keys as the terminal families send them, typed into tmux as raw bytes: each
+# extended key reaches the companion with its PC scan code, and none of their
+# bytes is taken for a letter (which would start an entry).
+KEY_FORMS = (
+    ("rxvt Alt+Up", b"\x1b\x1b[A", 0x98),
+    ("rxvt Alt+Left", b"\x1b\x1b[D", 0x9B),
+    ("rxvt Alt+F1", b"\x1b\x1b[11~", 0x68),
+    ("rxvt Shift+F3", b"\x1b[25~", 0x56),
+    ("rxvt Shift+F10", b"\x1b[34~", 0x5D),
+    ("rxvt Ctrl+F5", b"\x1b[15^", 0x62),
+    ("Linux console F1", b"\x1b[[A", 0x3B),
+    ("Linux console F5", b"\x1b[[E", 0x3F),
+    ("screen F1", b"\x1bOP", 0x3B),
+    ("screen F12", b"\x1b[24~", 0x86),
+    ("xterm Alt+Down", b"\x1b[1;3B", 0xA0),
+    ("xterm Ctrl+F2", b"\x1b[1;5Q", 0x5F),
+)
+
+
+def with_companion(s):
+    with open(os.path.join(s.home, "TALVERN.exe"), "wb") as f:
+        f.write(b"MZ")
+
+
+def case_key_forms(s):
+    s.wait_text(25, 70, "PAGE 1")
+    for number, (name, data, scan) in enumerate(KEY_FORMS, 1):
+        s.raw(data)
+        s.wait_for("the companion run for " + name, lambda: len(s.records()) >= number)
+        check_equal(s.records()[number - 1][1:4], ["argc=2", "arg=[/C]", "arg=[TALVERN 1 %d/writedata]" % scan],
+                    "COMSPEC run for %s (%r)" % (name, data))
+        s.wait_text(25, 70, "PAGE 1")
+    check_equal(len(s.records()), len(KEY_FORMS), "runs: no key form started an entry")
+
+
 LONG_NAME = "A folder whose name is far longer than the sixty-three bytes DOS allows"
 
 CASES = {
@@ -836,6 +871,7 @@ CASES = {
     "shell_interrupt": (case_shell_interrupt,
                         {"env": {"COMSPEC": lambda s: os.path.join(os.path.dirname(s.kesta), "kesta-cmd")}}),
     "long_home": (case_long_home, {"home": (LONG_NAME, b"H:\\games\\play")}),
+    "key_forms": (case_key_forms, {"prepare": with_companion}),
     "sigterm_during_grandchild": (signal_during_loop(signal.SIGTERM), {"prepare": loop_page}),
     "sighup_during_grandchild": (signal_during_loop(signal.SIGHUP), {"prepare": loop_page}),
     "suspend_during_child": (case_suspend_during_child, {"prepare": loop_page}),
