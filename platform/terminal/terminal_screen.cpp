@@ -14,6 +14,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <new>
+
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/screen_renderer.h"
@@ -196,6 +198,11 @@ void place_cursor() {
     if (cursor_state != CursorState::Hidden) output_append(output, hide_cursor);
     cursor_state = CursorState::Hidden;
 }
+
+// The host's allocations (file names, arguments) have no way on without memory:
+// from before main on, a failed one gives the terminal back and ends the menu.
+void out_of_memory() { fail("out of memory"); }
+const std::new_handler previous_new_handler = std::set_new_handler(out_of_memory);
 
 }  // namespace
 
