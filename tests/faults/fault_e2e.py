@@ -124,9 +124,12 @@ def case_resize_during_child(s):
     s.tmux("resize-window", "-x", "100", "-y", "30")
     s.tmux("resize-window", "-x", "70", "-y", "22")
     write_file(os.path.join(s.work, "go"), b"")
-    s.wait_for("the clipped menu", lambda: s.text(6, 9, 4) == "Wait" and s.text(1, 70, 1) == "\u2550")
+    # The size the terminal had when the child ended: too small, so the note.
+    s.wait_for("the size note", lambda: any(s.text(row, 1, 70).strip().endswith("this one is 70 x 22.")
+                                            for row in range(1, 23)))
     s.tmux("resize-window", "-x", "80", "-y", "25")
     wait_menu(s)
+    s.wait_text(6, 9, "Wait")
     quit_menu(s)
 
 
