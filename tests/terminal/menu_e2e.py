@@ -636,7 +636,9 @@ def case_memory_limits(s):
     # Under tight address-space limits the menu either comes up, or ends at once
     # with one line and status 1: never a screen it cannot draw, never another end.
     s.close()
-    if any(name in os.environ for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS")):
+    with open(s.kesta, "rb") as f:
+        sanitized = b"__asan_init" in f.read()
+    if sanitized:
         print("sanitizers reserve more address space than these limits: not measured")
         return
     outcomes = []
