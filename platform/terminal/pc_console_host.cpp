@@ -1,8 +1,6 @@
 // The PC console services on the terminal: BIOS data, video memory, int 10h, int 16h and int 33h.
 #include "platform/pc_console.h"
 
-#include <curses.h>
-
 #include "platform/terminal/host_platform.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_screen.h"
@@ -74,6 +72,9 @@ void video_clear_window(uint8_t attribute, uint8_t last_row, uint8_t last_column
     for (int row = 0; row <= last_row && row < ScreenRows; ++row)
         for (int column = 0; column <= last_column && column < ScreenColumns; ++column)
             terminal.Cells[row * ScreenColumns + column] = static_cast<uint16_t>(0x20 | (attribute << 8));
+    // A clear of the whole screen reaches the terminal as a real clear, at once:
+    // whatever another writer left there goes too, and the repaint follows.
+    if (last_row >= ScreenRows - 1 && last_column >= ScreenColumns - 1) terminal_clear_now(attribute);
 }
 
 void video_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
@@ -88,8 +89,7 @@ void video_set_cursor_shape(uint16_t shape, uint8_t) { terminal.CursorShape = sh
 
 void video_teletype(uint8_t character) {
     if (character == 0x07) {
-        terminal_update();
-        beep();
+        terminal_beep();
         return;
     }
     // Other characters: written at the cursor, which moves on (no scrolling).

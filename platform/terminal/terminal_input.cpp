@@ -23,10 +23,12 @@ void push_key(uint8_t character, uint8_t scan) {
 }
 
 void take_mouse(const InputEvent& event) {
-    // The pointer lives on the 80 x 25 screen: events beyond it are not the PC's.
-    if (event.Column < 1 || event.Column > ScreenColumns || event.Row < 1 || event.Row > ScreenRows) return;
-    input.MouseColumn = event.Column;
-    input.MouseRow = event.Row;
+    // The pointer lives on the 80 x 25 screen, which sits at the terminal's origin
+    // cell: events beyond it are not the PC's.
+    const int column = event.Column - terminal.OriginColumn, row = event.Row - terminal.OriginRow;
+    if (terminal.TooSmall || column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
+    input.MouseColumn = static_cast<int16_t>(column);
+    input.MouseRow = static_cast<int16_t>(row);
     if (event.Action == MouseAction::LeftPress && input.LeftPresses < 0x7FFF) ++input.LeftPresses;
     if (event.Action == MouseAction::Release) input.ButtonDown = false;
     if (event.Action == MouseAction::LeftPress || event.Action == MouseAction::RightPress ||

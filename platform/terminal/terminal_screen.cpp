@@ -1,28 +1,24 @@
-// The terminal behind the PC console, on ncursesw: the screen, its cells and the modes around children.
-#define NCURSES_WIDECHAR 1
+// The terminal behind the PC console, over terminfo: the screen, its cells, the
+// terminal's modes and the state it is given back in around children and at the end.
 #include "platform/terminal/terminal_screen.h"
 
-#include <curses.h>
-#include <term.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <poll.h>
-#include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <sys/time.h>
-#include <sys/wait.h>
+#include <term.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
-#include "codepage/cp437.h"
+#include <new>
+
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/job_control.h"
+#include "platform/terminal/screen_renderer.h"
 #include "platform/terminal/terminal_input.h"
 
 TerminalScreen terminal;
@@ -31,112 +27,184 @@ namespace {
 
 const char MouseOn[] = "\033[?1000h\033[?1006h";
 const char MouseOff[] = "\033[?1006l\033[?1000l";
+// xterm's "meta sends escape" (mode 1036), saved and set while the menu runs and
+// restored after, so that Alt and a letter arrives as Escape and the letter
+// rather than as a byte with bit 7 set.
+const char MetaOn[] = "\033[?1036s\033[?1036h";
+const char MetaRestore[] = "\033[?1036r";
 
 struct termios saved_modes;          // the terminal as the user had it
 bool modes_saved = false;
-TerminalColours colours;
-SCREEN* curses_screen = nullptr;
-TERMINAL* description = nullptr;     // the terminfo entry read before the screen came up
 bool resize_pending = false;
-int16_t pair_of[16][8];              // colour pair of each foreground and background, 0: none yet
-int16_t next_pair = 1;
+bool draw_every_cell = false;        // the terminal was cleared to blanks unlike any cell
+bool xterm_modes = false;            // the terminal speaks xterm's private modes
+enum class CursorState { Unknown, Shown, Hidden } cursor_state = CursorState::Unknown;
 
-// The restore sequence, built while curses is up, written by the signal handlers.
+ScreenRenderer renderer;
+TerminalOutput output;
+
+// Strings that are not the renderer's.
+const char* enter_screen = nullptr;  // smcup
+const char* exit_screen = nullptr;   // rmcup
+const char* enable_line_drawing = nullptr;  // enacs
+const char* hide_cursor = nullptr;   // civis
+const char* show_cursor = nullptr;   // cnorm
+const char* bell_text = nullptr;          // bel
+
+// The restore sequence, built when the terminal's description is read, written
+// by the signal handlers.
 char restore_text[256];
 size_t restore_length = 0;
 
-
-int append_restore(int c) {
-    if (restore_length < sizeof restore_text) restore_text[restore_length++] = static_cast<char>(c);
-    return c;
-}
-
-int emit_char(int c) {
-    char byte = static_cast<char>(c);
-    terminal_write(&byte, 1);
-    return c;
-}
-
-const char* capability(const char* name) {
-    const char* value = tigetstr(name);
+// A string capability of the description setupterm read, by term.h's name for
+// it: read straight from the entry, since a look-up by name builds tables on
+// first use, and a failure there under a memory limit is not reported.
+const char* capability(const char* value) {
     return (value == nullptr || value == reinterpret_cast<const char*>(-1)) ? nullptr : value;
 }
 
-// A terminfo string straight to the terminal, padding applied.
-void emit(const char* name) {
-    if (const char* value = capability(name)) tputs(value, 1, emit_char);
+void append_restore(const char* text) {
+    if (text == nullptr) return;
+    for (const char* p = text; *p && restore_length < sizeof restore_text; ++p) {
+        if (p[0] == '$' && p[1] == '<' && strchr(p, '>') != nullptr) {
+            p = strchr(p, '>');
+            continue;
+        }
+        restore_text[restore_length++] = *p;
+    }
 }
 
 void build_restore_text() {
     restore_length = 0;
-    if (terminal.HasMouse)
-        for (const char* p = MouseOff; *p; ++p) append_restore(*p);
-    const char* names[] = {"sgr0", "cnorm", "rmcup"};
-    for (const char* name : names)
-        if (const char* value = capability(name)) tputs(value, 1, append_restore);
+    if (terminal.HasMouse) append_restore(MouseOff);
+    if (xterm_modes) append_restore(MetaRestore);
+    append_restore(renderer.Caps.ResetAttributes);
+    append_restore(show_cursor);
+    append_restore(exit_screen);
 }
 
-int16_t pair_for(int16_t foreground, int16_t background) {
-    int16_t& pair = pair_of[foreground & 15][background & 7];
-    if (pair != 0) return pair;
-    if (next_pair < COLOR_PAIRS) {
-        init_pair(next_pair, foreground, background);
-        pair = next_pair++;
-        return pair;
-    }
-    // Every pair is taken (an eight-colour terminal with a busy screen): share one
-    // with the same ground.
-    for (int f = 0; f < 16; ++f)
-        if (pair_of[f][background & 7] != 0) return pair_of[f][background & 7];
-    return 1;
+void flush_output() {
+    terminal_write(output.Bytes, output.Length);
+    output.Length = 0;
 }
 
-// A cell whose glyph cannot be seen is drawn as a blank, so any pair with its
-// ground will do: one that exists, or else one of a colour that can show on that
-// ground. An eight-colour terminal's 63 pairs then hold the 56 combinations that
-// show, whatever the screen uses.
-int16_t pair_for_ground(int16_t background) {
-    for (int f = 0; f < 16; ++f)
-        if (pair_of[f][background & 7] != 0) return pair_of[f][background & 7];
-    return pair_for(background == COLOR_WHITE ? COLOR_BLACK : COLOR_WHITE, background);
+// Any failure to set the terminal up: the terminal back as it was, one line, status 1.
+[[noreturn]] void fail(const char* format, ...) {
+    if (terminal.Started) terminal_write(restore_text, restore_length);
+    terminal.Started = false;
+    if (modes_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+    va_list arguments;
+    va_start(arguments, format);
+    char line[256];
+    vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    fprintf(stderr, "kesta: %s\n", line);
+    exit(1);
 }
 
-void draw_cell(int index) {
-    const int row = index / ScreenColumns;
-    const int column = index % ScreenColumns;
-    if (row >= LINES || column >= COLS) return;  // a smaller terminal clips
-    const uint8_t character = static_cast<uint8_t>(terminal.Cells[index] & 0xFF);
-    const uint8_t attribute = static_cast<uint8_t>(terminal.Cells[index] >> 8);
-    CellStyle style = style_for_attribute(attribute, colours);
-    attr_t attributes = A_NORMAL;
-    if (style.Bold) attributes |= A_BOLD;
-    if (style.Blink) attributes |= A_BLINK;
-    if (style.Underline) attributes |= A_UNDERLINE;
-    if (style.Reverse) attributes |= A_REVERSE;
-    int16_t pair = 0;
-    if (style.Foreground >= 0) {
-        pair = style.Hidden ? pair_for_ground(style.Background)
-                            : pair_for(style.Foreground, style.Background);
-    }
-    if (terminal.Utf8) {
-        wchar_t text[2] = {static_cast<wchar_t>(style.Hidden ? 0x20 : Cp437Glyphs[character]), 0};
-        cchar_t cell;
-        setcchar(&cell, text, attributes, pair, nullptr);
-        mvwadd_wch(stdscr, row, column, &cell);
-    } else {
-        FallbackGlyph glyph = fallback_glyph(style.Hidden ? 0x20 : character);
-        chtype shape = glyph.LineDrawing ? NCURSES_ACS(glyph.Letter) : static_cast<chtype>(glyph.Letter);
-        mvwaddch(stdscr, row, column, shape | attributes | COLOR_PAIR(pair));
-    }
+// Keys as they are typed, each at once, with no echo and no signals from Ctrl-C.
+void enter_raw_mode() {
+    struct termios raw = saved_modes;
+    raw.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | PARMRK));
+    raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) fail("cannot set the terminal's modes: %s", strerror(errno));
 }
 
-void apply_resize() {
+// The terminal's size, and where the 80 x 25 cells go on it.
+void measure() {
     resize_pending = false;
+    int height = 0, width = 0;
     struct winsize size;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-        resizeterm(size.ws_row, size.ws_col);
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        height = size.ws_row;
+        width = size.ws_col;
+    } else {
+        height = lines;
+        width = columns;
+    }
+    if (height <= 0 || width <= 0) {
+        height = ScreenRows;
+        width = ScreenColumns;
+    }
+    renderer.Rows = height;
+    renderer.Columns = width;
+    terminal.TooSmall = height < ScreenRows || width < ScreenColumns;
+    renderer.OriginRow = terminal.TooSmall ? 0 : (height - ScreenRows) / 2;
+    renderer.OriginColumn = terminal.TooSmall ? 0 : (width - ScreenColumns) / 2;
+    terminal.OriginRow = static_cast<int16_t>(renderer.OriginRow);
+    terminal.OriginColumn = static_cast<int16_t>(renderer.OriginColumn);
     terminal.RedrawAll = true;
 }
+
+// The menu's modes: the alternate screen, the line-drawing set, mouse reporting
+// and Escape-prefixed Alt. The cursor follows at the update.
+void append_menu_modes() {
+    output_append(output, enter_screen);
+    output_append(output, enable_line_drawing);
+    if (terminal.HasMouse) output_append(output, MouseOn);
+    if (xterm_modes) output_append(output, MetaOn);
+    cursor_state = CursorState::Unknown;
+    renderer_forget(renderer);
+}
+
+void start_screen() {
+    enter_raw_mode();
+    terminal.Started = true;
+    measure();
+    append_menu_modes();
+}
+
+// "Menu Kesta needs ... this one is ..." in the middle of a terminal too small
+// for the screen, in the terminal's own colours.
+void draw_size_note() {
+    char first[64], second[64];
+    snprintf(first, sizeof first, "Menu Kesta needs a terminal of %d x %d;", ScreenColumns, ScreenRows);
+    snprintf(second, sizeof second, "this one is %d x %d.", renderer.Columns, renderer.Rows);
+    renderer_clear(renderer, output, false, 0);
+    const int first_length = static_cast<int>(strlen(first));
+    const int second_length = static_cast<int>(strlen(second));
+    if (first_length + 1 + second_length <= renderer.Columns) {
+        char line[128];
+        snprintf(line, sizeof line, "%s %s", first, second);
+        const int length = first_length + 1 + second_length;
+        renderer_text(renderer, output, renderer.Rows / 2, (renderer.Columns - length) / 2, line, length);
+    } else {
+        const int row = renderer.Rows >= 2 ? renderer.Rows / 2 - 1 : 0;
+        const int left = first_length < renderer.Columns ? (renderer.Columns - first_length) / 2 : 0;
+        renderer_text(renderer, output, row, left, first, first_length);
+        const int right = second_length < renderer.Columns ? (renderer.Columns - second_length) / 2 : 0;
+        renderer_text(renderer, output, row + 1, right, second, second_length);
+    }
+}
+
+// The cursor where the menu wants it: at its cell when it shows, hidden otherwise,
+// or, where the terminal cannot hide it, parked on the status line's last cell,
+// which no painter writes.
+void place_cursor() {
+    const bool visible = (terminal.CursorShape & 0x2000) == 0 && !terminal.TooSmall;
+    if (visible || hide_cursor == nullptr) {
+        if (cursor_state != CursorState::Shown && show_cursor != nullptr) output_append(output, show_cursor);
+        cursor_state = CursorState::Shown;
+        int row = visible ? terminal.CursorRow : ScreenRows - 1;
+        int column = visible ? terminal.CursorColumn : ScreenColumns - 1;
+        row += renderer.OriginRow;
+        column += renderer.OriginColumn;
+        if (row >= renderer.Rows) row = renderer.Rows - 1;
+        if (column >= renderer.Columns) column = renderer.Columns - 1;
+        renderer_move(renderer, output, row, column);
+        return;
+    }
+    // A hidden cursor stays wherever the last cell left it.
+    if (cursor_state != CursorState::Hidden) output_append(output, hide_cursor);
+    cursor_state = CursorState::Hidden;
+}
+
+// The host's allocations (file names, arguments) have no way on without memory:
+// from before main on, a failed one gives the terminal back and ends the menu.
+void out_of_memory() { fail("out of memory"); }
+const std::new_handler previous_new_handler = std::set_new_handler(out_of_memory);
 
 }  // namespace
 
@@ -152,103 +220,152 @@ void terminal_open() {
     }
     setlocale(LC_ALL, "");
     terminal.Utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    if (tcgetattr(STDIN_FILENO, &saved_modes) == 0) modes_saved = true;
+    if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) fail("cannot read the terminal's modes: %s", strerror(errno));
+    modes_saved = true;
     // Only the terminal's description for now: the screen itself comes up at the
     // first update, so a program that ends before drawing leaves no trace.
+    const char* name = getenv("TERM");
+    if (name == nullptr) name = "";
     int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-        const char* name = getenv("TERM");
-        fprintf(stderr, "kesta: terminal type \"%s\" is not known to terminfo\n", name ? name : "");
-        exit(1);
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
+        if (error == 1) fail("terminal type \"%s\" is a hard-copy terminal", name);
+        if (error == -1) fail("no terminfo database to describe terminal type \"%s\"", name);
+        fail("terminal type \"%s\" is not known to terminfo (or there was no memory to read it)", name);
     }
-    description = cur_term;
-    signals_install();
-    colours.HasBlink = capability("blink") != nullptr;
-    colours.HasBold = capability("bold") != nullptr;
-    colours.HasUnderline = capability("smul") != nullptr;
-    colours.HasReverse = capability("rev") != nullptr;
-    const char* mouse = capability("kmous");
+    TerminalCapabilities& caps = renderer.Caps;
+    caps.CursorAddress = capability(cursor_address);
+    caps.ClearScreen = capability(clear_screen);
+    if (caps.CursorAddress == nullptr || caps.ClearScreen == nullptr)
+        fail("terminal type \"%s\" cannot %s", name,
+             caps.CursorAddress == nullptr ? "move the cursor to a cell" : "clear the screen");
+    caps.ColumnAddress = capability(column_address);
+    caps.CursorForward = capability(parm_right_cursor);
+    caps.CursorBack1 = capability(cursor_left);
+    caps.CarriageReturn = capability(carriage_return);
+    caps.ResetAttributes = capability(exit_attribute_mode);
+    caps.SetForeground = capability(set_a_foreground);
+    caps.SetBackground = capability(set_a_background);
+    caps.EnterBold = capability(enter_bold_mode);
+    caps.EnterBlink = capability(enter_blink_mode);
+    caps.EnterUnderline = capability(enter_underline_mode);
+    caps.EnterReverse = capability(enter_reverse_mode);
+    caps.EnterLineDrawing = capability(enter_alt_charset_mode);
+    caps.ExitLineDrawing = capability(exit_alt_charset_mode);
+    caps.LineDrawingChars = capability(acs_chars);
+    caps.AutoMargins = auto_right_margin;
+    caps.EatNewlineGlitch = eat_newline_glitch;
+    caps.BackColourErase = back_color_erase;
+    // tparm sets its buffer up at the first expansion; failing then (no memory),
+    // it would leave every later motion or colour out without a word. Expand
+    // each parameterised string once now, at its longest.
+    const char* parameterised[] = {caps.CursorAddress, caps.ColumnAddress, caps.CursorForward,
+                                   caps.SetForeground, caps.SetBackground};
+    for (const char* text : parameterised)
+        if (text != nullptr && tiparm(text, 999, 999) == nullptr) fail("out of memory");
+    enter_screen = capability(enter_ca_mode);
+    exit_screen = capability(exit_ca_mode);
+    enable_line_drawing = capability(ena_acs);
+    hide_cursor = capability(cursor_invisible);
+    show_cursor = capability(cursor_normal);
+    bell_text = capability(bell);
+    // Without a way back to plain attributes no colour or attribute can be undone.
+    const int colour_count = max_colors;
+    if (caps.ResetAttributes != nullptr && caps.SetForeground != nullptr && caps.SetBackground != nullptr)
+        renderer.Colours.Colours = colour_count >= 16 ? 16 : (colour_count >= 8 ? 8 : 0);
+    const bool can_reset = caps.ResetAttributes != nullptr;
+    renderer.Colours.HasBlink = can_reset && caps.EnterBlink != nullptr;
+    renderer.Colours.HasBold = can_reset && caps.EnterBold != nullptr;
+    renderer.Colours.HasUnderline = can_reset && caps.EnterUnderline != nullptr;
+    renderer.Colours.HasReverse = can_reset && caps.EnterReverse != nullptr;
+    renderer.Utf8 = terminal.Utf8;
+    const char* mouse = capability(key_mouse);
     terminal.HasMouse = mouse != nullptr && mouse[0] != 0;
-    const char* backspace = capability("kbs");
+    // A terminal that reports the mouse as xterm does understands xterm's private
+    // modes (or ignores them); an older one might take them for something else.
+    xterm_modes = terminal.HasMouse;
+    const char* backspace = capability(key_backspace);
     input.Decoder.BackspaceIsCtrlH = backspace != nullptr && strcmp(backspace, "\b") == 0;
     input.Decoder.Utf8Input = terminal.Utf8;
+    signals_install();
     build_restore_text();
+    renderer_forget(renderer);
 }
-
-namespace {
-
-// The menu's screen on the terminal: curses, raw mode, colours and mouse reporting.
-bool start_screen() {
-    curses_screen = newterm(nullptr, stdout, stdin);
-    if (curses_screen == nullptr) return false;
-    if (description != nullptr && description != cur_term) del_curterm(description);
-    description = nullptr;
-    raw();
-    noecho();
-    nonl();
-    typeahead(-1);  // curses never reads the keyboard; input is ours
-    intrflush(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
-    def_prog_mode();
-    if (has_colors()) {
-        start_color();
-        // Pair 0 is the terminal's own colours: ncurses falls back to it at the end
-        // of every update, and with the default pair that costs one short reset
-        // rather than a reset and two colour changes each second.
-        use_default_colors();
-        colours.Colours = COLORS >= 16 ? 16 : (COLORS >= 8 ? 8 : 0);
-    }
-    build_restore_text();
-    terminal.Started = true;
-    terminal.RedrawAll = true;
-    if (terminal.HasMouse) terminal_write(MouseOn, sizeof MouseOn - 1);
-    return true;
-}
-
-}  // namespace
 
 void terminal_update() {
-    if (!terminal.Started && !start_screen()) return;
-    if (resize_pending) apply_resize();
-    if (terminal.RedrawAll) {
-        clearok(curscr, TRUE);
-        werase(stdscr);
+    if (!terminal.Started) start_screen();
+    if (resize_pending) measure();
+    if (terminal.TooSmall) {
+        if (terminal.RedrawAll) draw_size_note();
+        terminal.RedrawAll = false;
+    } else {
+        bool all = draw_every_cell;
+        if (terminal.RedrawAll) {
+            const uint8_t blank_attribute = static_cast<uint8_t>(BlankCell >> 8);
+            all = !renderer_clear(renderer, output, true, blank_attribute);
+            for (uint16_t& cell : terminal.Shown) cell = BlankCell;
+        }
+        renderer_draw(renderer, output, terminal.Cells, terminal.Shown, all);
+        terminal.RedrawAll = false;
+        draw_every_cell = false;
     }
-    for (int i = 0; i < ScreenCells; ++i) {
-        if (!terminal.RedrawAll && terminal.Cells[i] == terminal.Shown[i]) continue;
-        draw_cell(i);
-        terminal.Shown[i] = terminal.Cells[i];
+    place_cursor();
+    flush_output();
+}
+
+void terminal_clear_now(uint8_t attribute) {
+    if (!terminal.Started || terminal.TooSmall || terminal.RedrawAll || resize_pending) return;
+    const bool blank = renderer_clear(renderer, output, true, attribute);
+    const uint16_t cleared = static_cast<uint16_t>(0x20 | (attribute << 8));
+    for (uint16_t& cell : terminal.Shown) cell = cleared;
+    draw_every_cell = !blank;
+    place_cursor();
+    flush_output();
+}
+
+void terminal_beep() {
+    terminal_update();
+    if (bell_text != nullptr) {
+        output_append(output, bell_text);
+        flush_output();
     }
-    terminal.RedrawAll = false;
-    const bool visible = (terminal.CursorShape & 0x2000) == 0;
-    int row = terminal.CursorRow < LINES ? terminal.CursorRow : LINES - 1;
-    int column = terminal.CursorColumn < COLS ? terminal.CursorColumn : COLS - 1;
-    // A hidden cursor stays wherever the last cell left it: moving it home after
-    // every clock tick would only add bytes.
-    leaveok(stdscr, visible ? FALSE : TRUE);
-    if (visible) wmove(stdscr, row, column);
-    curs_set(visible ? 1 : 0);
-    wnoutrefresh(stdscr);
-    doupdate();
 }
 
 void terminal_before_child() {
     terminal_update();
     if (!terminal.Started) return;
-    if (terminal.HasMouse) terminal_write(MouseOff, sizeof MouseOff - 1);
+    if (terminal.HasMouse) output_append(output, MouseOff);
+    if (xterm_modes) output_append(output, MetaRestore);
+    flush_output();
     input_fence();  // still in raw mode, so that the answer is not held for a line
-    emit("sgr0");
-    reset_shell_mode();
+    // The child starts on the terminal's own colours: the screen cleared in them,
+    // with whatever text the menu left for it (the shell's banner) in them too.
+    renderer_clear(renderer, output, false, 0);
+    if (!terminal.TooSmall) {
+        for (int i = 0; i < ScreenCells; ++i) {
+            const uint8_t character = static_cast<uint8_t>(terminal.Cells[i] & 0xFF);
+            if (character == 0x00 || character == 0x20 || character == 0xFF) continue;
+            renderer_draw_plain(renderer, output, i / ScreenColumns, i % ScreenColumns, character);
+        }
+        renderer_end_line_drawing(renderer, output);
+    }
+    if (show_cursor != nullptr) output_append(output, show_cursor);
+    cursor_state = CursorState::Shown;
+    const int row = renderer.OriginRow + terminal.CursorRow;
+    const int column = renderer.OriginColumn + terminal.CursorColumn;
+    renderer_move(renderer, output, row < renderer.Rows ? row : renderer.Rows - 1,
+                  column < renderer.Columns ? column : renderer.Columns - 1);
+    flush_output();
+    renderer_forget(renderer);
+    if (modes_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
 }
 
 void terminal_after_child() {
     if (!terminal.Started) return;
-    reset_prog_mode();
-    emit("smcup");  // a child may have left the shared screen buffer
-    if (terminal.HasMouse) terminal_write(MouseOn, sizeof MouseOn - 1);
-    // curses' idea of the cursor's visibility is stale too: force it next update.
-    curs_set(1);
-    curs_set(0);
+    enter_raw_mode();
+    // A child may have left the shared screen buffer, the modes, and the size.
+    append_menu_modes();
+    flush_output();
+    resize_pending = true;
     terminal.RedrawAll = true;
 }
 
@@ -257,13 +374,9 @@ void terminal_resume() { terminal_after_child(); }
 void terminal_close() {
     if (terminal.Started) {
         terminal_update();
-        curs_set(1);
-        if (terminal.HasMouse) terminal_write(MouseOff, sizeof MouseOff - 1);
+        terminal_write(restore_text, restore_length);
         input_fence();  // before the modes go back and the shell may read a report
-        endwin();
         terminal.Started = false;
-        delscreen(curses_screen);
-        curses_screen = nullptr;
     }
     // Nothing else was changed before the screen came up.
     if (modes_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);

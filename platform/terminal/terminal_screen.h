@@ -26,6 +26,11 @@ struct TerminalScreen {
     bool Utf8;                    // the locale's character set is UTF-8
     bool HasMouse;                // the terminal reports mouse events
     int16_t PointerLevel;         // int 33h show/hide counter: shown at 0, hidden below
+    // Where row 1, column 1 of the PC's screen sits on the terminal (0-based):
+    // a larger terminal shows the 80 x 25 cells in its middle. Mouse positions
+    // are the terminal's, less these.
+    int16_t OriginRow, OriginColumn;
+    bool TooSmall;                // the terminal cannot show 80 x 25: a note says so instead
 };
 
 extern TerminalScreen terminal;
@@ -57,6 +62,13 @@ void terminal_close();
 // Gives the terminal back from a signal handler: only async-signal-safe calls,
 // with bytes prepared while the screen came up.
 void terminal_restore_from_signal();
+
+// Sounds the terminal's bell once the screen is up to date.
+void terminal_beep();
+
+// The whole screen was cleared to blanks of attribute: the terminal clears at
+// once, so that whatever else was on it goes, and the next update redraws.
+void terminal_clear_now(uint8_t attribute);
 
 // Writes all of the bytes to standard output, retrying after interruptions.
 void terminal_write(const char* bytes, size_t length);

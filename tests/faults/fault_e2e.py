@@ -124,16 +124,22 @@ def case_resize_during_child(s):
     s.tmux("resize-window", "-x", "100", "-y", "30")
     s.tmux("resize-window", "-x", "70", "-y", "22")
     write_file(os.path.join(s.work, "go"), b"")
-    s.wait_for("the clipped menu", lambda: s.text(6, 9, 4) == "Wait" and s.text(1, 70, 1) == "\u2550")
+    # The size the terminal had when the child ended: too small, so the note.
+    s.wait_for("the size note", lambda: any(s.text(row, 1, 70).strip().endswith("this one is 70 x 22.")
+                                            for row in range(1, 23)))
     s.tmux("resize-window", "-x", "80", "-y", "25")
     wait_menu(s)
+    s.wait_text(6, 9, "Wait")
     quit_menu(s)
 
 
 def case_small_terminal(s):
-    s.wait_for("the clipped menu", lambda: s.text(4, 9, 10) == "Alpha game" and s.text(1, 50, 1) == "\u2550")
-    s.keys("Right")                    # paging works on what is visible
-    s.wait_text(4, 9, "Page two first")
+    # Too small for the screen: a note says what is needed, and keys still work.
+    s.wait_for("the size note", lambda: any("needs a terminal of 80 x 25;" in s.text(row, 1, 50)
+                                            for row in range(1, 21)))
+    check(any(s.text(row, 1, 50).strip() == "this one is 50 x 20." for row in range(1, 21)),
+          "the note names the terminal's size")
+    s.keys("Right")
     s.tmux("resize-window", "-x", "80", "-y", "25")
     wait_menu(s, 2)
     quit_menu(s)

@@ -36,16 +36,19 @@ TEST(Glyphs, OutsideUtf8LinesUseTheLineDrawingSetAndTheRestAscii) {
         {0xB3, true, 'x'}, {0xBA, true, 'x'}, {0xC4, true, 'q'}, {0xCD, true, 'q'},
         {0xDA, true, 'l'}, {0xC9, true, 'l'}, {0xBF, true, 'k'}, {0xBC, true, 'j'},
         {0xC0, true, 'm'}, {0xC5, true, 'n'}, {0xCE, true, 'n'}, {0xC3, true, 't'},
-        {0xB4, true, 'u'}, {0xC2, true, 'w'}, {0xC1, true, 'v'}, {0xB0, true, 'h'},
-        {0xDB, true, '0'}, {0xF8, true, 'f'}, {0xFF, false, ' '},
+        {0xB4, true, 'u'}, {0xC2, true, 'w'}, {0xC1, true, 'v'}, {0xB0, false, ':'},
+        {0xB1, false, '%'}, {0xB2, false, '#'}, {0xDB, false, '#'}, {0xDC, false, '_'},
+        {0xDD, false, '['}, {0xDE, false, ']'}, {0xDF, false, '"'}, {0xF8, false, 'o'},
+        {0xFE, false, '*'}, {0xFF, false, ' '},
     };
     for (auto c : cases) {
         FallbackGlyph g = fallback_glyph(c.Byte);
         EXPECT_EQ(g.LineDrawing, c.LineDrawing) << "byte " << int(c.Byte);
         EXPECT_EQ(g.Letter, c.Letter) << "byte " << int(c.Byte);
     }
-    // The line-drawing letters used all belong to the terminal's alternate set.
-    const char* known = "`afgjklmnopqrstuvwxyz{|}~h0";
+    // Only the lines and corners use the alternate set: its other letters are
+    // not translated by every terminal.
+    const char* known = "jklmnqtuvwx";
     for (int b = 0; b < 256; ++b) {
         FallbackGlyph g = fallback_glyph(static_cast<uint8_t>(b));
         if (g.LineDrawing) {

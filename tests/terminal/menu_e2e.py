@@ -81,6 +81,8 @@ esac
 WRAPPER = """#!/bin/sh
 trap '' INT QUIT
 ulimit -c 0
+# With WAIT_FILE set the menu starts once that file exists (a recorder is attached).
+if [ -n "$WAIT_FILE" ]; then while [ ! -e "$WAIT_FILE" ]; do sleep 0.02; done; fi
 echo BEFORE-KESTA
 stty -g > "$W/stty-before"
 "$KESTA" "$@" 2> "$W/stderr"
@@ -491,14 +493,230 @@ def signal_case(number):
     return run
 
 
+def size_note(s):
+    """The note a terminal too small for the screen shows, or None."""
+    for row in range(1, 26):
+        line = s.text(row, 1, 80)
+        if "needs a terminal of 80 x 25" in line:
+            return line.strip()
+    return None
+
+
+def check_no_colours(s, why):
+    for r, row in enumerate(s.screen()):
+        for c, cell in enumerate(row):
+            check(cell.fg is None and cell.bg is None and not cell.bold and not cell.reverse,
+                  "cell %d,%d %r has colours %s" % (r + 1, c + 1, cell.ch, why))
+
+
 def case_resize(s):
     s.wait_text(25, 70, "PAGE 1")
     s.tmux("resize-window", "-x", "60", "-y", "20")
-    s.wait_for("the clipped screen", lambda: s.text(1, 60, 1) == "\u2550" and s.text(4, 9, 10) == "Alpha game")
-    s.tmux("resize-window", "-x", "100", "-y", "30")
-    s.wait_text(25, 70, "PAGE 1")
+    s.wait_for("the size note", lambda: size_note(s) is not None)
+    check_equal(size_note(s), "Menu Kesta needs a terminal of 80 x 25; this one is 60 x 20.", "size note")
+    check_no_colours(s, "in the size note")
+    s.keys("Right")                    # keys still work while the note shows
+    s.tmux("resize-window", "-x", "80", "-y", "25")
+    s.wait_text(25, 70, "PAGE 2")
     s.wait_text(1, 80, "\u2557")
-    check_equal(s.text(1, 81, 20).strip(), "", "beyond column 80 the terminal is blank")
+    s.wait_text(23, 62, time.strftime("%m-%d-%Y"))
+    check_equal(s.text(4, 9, 14), "Page two first", "the whole menu is back")
+    check(size_note(s) is None, "the note is gone")
+
+
+def case_small_start(s):
+    # 80 x 24: the status line would be lost; the note says so from the start.
+    s.wait_for("the size note", lambda: size_note(s) is not None)
+    check(size_note(s).endswith("this one is 80 x 24."), "size note: %r" % size_note(s))
+    s.tmux("resize-window", "-x", "80", "-y", "25")
+    s.wait_text(25, 70, "PAGE 1")
+    s.wait_text(4, 9, "Alpha game")
+
+
+def case_centred(s):
+    s.wait_text(25, 70, "PAGE 1")
+    s.tmux("resize-window", "-x", "100", "-y", "30")
+    # The 80 x 25 cells in the middle: rows 3..27, columns 11..90.
+    s.wait_text(27, 80, "PAGE 1")
+    check_equal((s.text(3, 11, 1), s.text(3, 90, 1)), ("\u2554", "\u2557"), "corners of the centred screen")
+    check_equal(s.text(6, 19, 10), "Alpha game", "entry 1, shifted")
+    check_equal(s.text(1, 1, 100).strip(), "", "above the screen the terminal is blank")
+    s.click(6, 30)                     # entry 1's line on the terminal
+    s.wait_for("the clicked entry to run", lambda: len(s.records()) == 1)
+    check_equal(s.records()[0][3], "arg=[PLAY%s]" % (" " * 26), "the clicked entry")
+
+
+def case_child_default_colours(s):
+    # While a child runs the screen is in the terminal's own colours, cleared in
+    # them, so a light-themed terminal gives it the screen it normally has.
+    s.wait_text(8, 9, "Slow one")
+    s.keys("c")
+    s.wait_for("the slow child to start", lambda: os.path.exists(os.path.join(s.work, "slow")))
+    check_no_colours(s, "while a child runs")
+    check_equal(s.text(4, 9, 10).strip(), "", "the menu is cleared for the child")
+    check_equal(s.flag("cursor_flag"), "1", "the child has a cursor")
+
+
+def case_shell_banner(s):
+    # The shell's banner stays for the child, in the terminal's own colours.
+    s.wait_text(25, 70, "PAGE 1")
+    s.keys("s")
+    s.wait_text(1, 1, "Type <EXIT> to return to Menu Kesta")
+    check_no_colours(s, "under the shell's banner")
+
+
+def case_refused_terminal(s):
+    check_equal(s.exit_status(), 1, "exit status on a terminal that cannot address the cursor")
+    message = s.file("stderr")
+    check(message.startswith("kesta: ") and message.count("\n") == 1, "one line: %r" % message)
+    check_terminal_given_back(s)
+
+
+def case_parked_cursor(s):
+    # vt100 cannot hide the cursor: it waits on the status line's last cell,
+    # which nothing is drawn in, not inside the clock.
+    s.wait_text(25, 70, "PAGE 1")
+    clock = s.text(23, 43, 11)
+    s.wait_for("the clock to tick", lambda: s.text(23, 43, 11) != clock)
+    check_equal((s.flag("cursor_y"), s.flag("cursor_x")), ("24", "79"), "cursor row and column (0-based)")
+
+
+def case_junk_wiped(s):
+    # Another writer's bytes on the terminal go with the clear before an empty
+    # slot's (nothing runs) repaint.
+    s.wait_text(25, 70, "PAGE 1")
+    with open(s.flag("pane_tty"), "w") as tty:
+        tty.write("JUNKJUNK")
+    s.wait_for("the junk to show", lambda: "JUNKJUNK" in s.tmux("capture-pane", "-p"))
+    s.keys("q")
+    s.wait_for("the junk to go", lambda: "JUNK" not in s.tmux("capture-pane", "-p"))
+    s.wait_text(4, 9, "Alpha game")
+    s.wait_text(25, 70, "PAGE 1")
+    check_equal(s.text(1, 1, 2), "\u2554\u2550", "the border")
+
+
+def case_block_glyphs(s):
+    # Outside UTF-8 blocks and shades are ASCII: the line-drawing set's blocks
+    # are not translated by tmux or GNU screen.
+    s.wait_text(25, 70, "PAGE 1")
+    check_equal(s.text(11, 1, 10), ':%##_[]"o*', "blocks, shades and symbols")
+    check_equal(s.text(1, 1, 3), "\u250c\u2500\u2500", "lines stay on the line-drawing set")
+
+
+def block_screen(s):
+    chars, attrs = [0x20] * 2000, [0x07] * 2000
+    for c in range(80):
+        chars[c] = 0xCD
+    chars[0] = 0xC9
+    for i, b in enumerate([0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF, 0xF8, 0xFE]):
+        chars[800 + i] = b
+    with open(os.path.join(s.home, "Screen.VX"), "wb") as f:
+        f.write(bytes(pack_plane(chars) + pack_plane(attrs)).ljust(548, b"\0"))
+
+
+def record_output(s):
+    """Attaches a recorder of every byte the pane's program writes, then lets
+    the menu start."""
+    s.output = os.path.join(s.work, "output")
+    s.tmux("pipe-pane", "-O", "cat >> " + shell_quote(s.output))
+    time.sleep(0.2)
+    open(os.path.join(s.work, "go"), "w").close()
+
+
+def recorded(s):
+    with open(s.output, "rb") as f:
+        return f.read()
+
+
+META_SAVE_SET, META_RESTORE = b"\x1b[?1036s\x1b[?1036h", b"\x1b[?1036r"
+
+
+def case_meta_mode(s):
+    # Escape-prefixed Alt (xterm's mode 1036) while the menu runs: saved and set
+    # at the start and after a child, restored before the child and at the end.
+    record_output(s)
+    s.wait_text(25, 70, "PAGE 1")
+    s.wait_for("the meta mode", lambda: META_SAVE_SET in recorded(s))
+    check(META_RESTORE not in recorded(s), "not restored while the menu runs")
+    s.keys("a")
+    s.wait_for("entry 1 to run", lambda: len(s.records()) == 1)
+    s.wait_text(4, 9, "Alpha game")
+    s.wait_for("the meta mode again", lambda: recorded(s).count(META_SAVE_SET) == 2)
+    s.keys("x")
+    check_equal(s.exit_status(), 0, "exit status of x")
+    s.wait_for("the end's restore", lambda: recorded(s).count(META_RESTORE) == 2)
+    data = recorded(s)
+    order = [m.group(0) for m in re.finditer(rb"\x1b\[\?1036[shr]", data)]
+    check_equal(order, [b"\x1b[?1036s", b"\x1b[?1036h", b"\x1b[?1036r"] * 2, "saves, sets and restores in turn")
+    check_terminal_given_back(s)
+
+
+def case_meta_mode_signal(s):
+    record_output(s)
+    s.wait_text(25, 70, "PAGE 1")
+    os.kill(s.menu_pid(), signal.SIGTERM)
+    check_equal(s.exit_status(), 128 + signal.SIGTERM, "status after SIGTERM")
+    s.wait_for("the restore", lambda: META_RESTORE in recorded(s))
+    check(recorded(s).rindex(META_RESTORE) > recorded(s).rindex(META_SAVE_SET), "restored after it was set")
+
+
+def case_vt100_no_meta(s):
+    # A terminal without xterm's mouse gets none of xterm's private modes.
+    record_output(s)
+    s.wait_text(25, 70, "PAGE 1")
+    s.keys("x")
+    check_equal(s.exit_status(), 0, "exit status of x")
+    check(b"1036" not in recorded(s) and b"?1000" not in recorded(s), "no xterm modes sent to a vt100")
+
+
+LIMITS = [int(os.environ.get("KESTA_LIMIT", 0))] if os.environ.get("KESTA_LIMIT") else \
+    [3000000 + 50000 * n for n in range(16)] + [4000000, 6000000]
+LIMITED = """#!/bin/sh
+exec prlimit --as=$LIMIT "$REAL_KESTA" "$@"
+"""
+
+
+def case_memory_limits(s):
+    # Under tight address-space limits the menu either comes up, or ends at once
+    # with one line and status 1: never a screen it cannot draw, never another end.
+    s.close()
+    with open(s.kesta, "rb") as f:
+        sanitized = b"__asan_init" in f.read()
+    if sanitized:
+        print("sanitizers reserve more address space than these limits: not measured")
+        return
+    outcomes = []
+    for limit in LIMITS:
+        def prepare(session, limit=limit):
+            path = os.path.join(session.work, "limited")
+            with open(path, "w") as f:
+                f.write(LIMITED)
+            os.chmod(path, 0o755)
+        session = Session(s.kesta, "memory_limits", prepare=prepare,
+                          env={"KESTA": lambda t: os.path.join(t.work, "limited"),
+                               "REAL_KESTA": s.kesta, "LIMIT": str(limit)})
+        try:
+            rc_path = os.path.join(session.work, "rc")
+            session.wait_for("the menu or its end",
+                             lambda: os.path.exists(rc_path) or session.text(25, 70, 6) == "PAGE 1")
+            if not os.path.exists(rc_path):
+                session.keys("x")
+                check_equal(session.exit_status(), 0, "exit status of x at limit %d" % limit)
+                outcomes.append((limit, "works"))
+            else:
+                status = session.exit_status()
+                message = session.file("stderr")
+                if status == 127 and "error while loading shared libraries" in message:
+                    outcomes.append((limit, "not loaded"))  # the loader's limit, below the menu's
+                    continue
+                check(status == 1 and message.startswith("kesta: ") and message.count("\n") == 1,
+                      "at limit %d: status %d and %r" % (limit, status, message))
+                outcomes.append((limit, "refused"))
+            check_terminal_given_back(session)
+        finally:
+            session.close()
+    print(outcomes)
+    check(outcomes[-1][1] == "works", "the largest limit works: %r" % outcomes)
 
 
 def case_eight_colours_ascii(s):
@@ -861,6 +1079,19 @@ CASES = {
     "sighup": (signal_case(signal.SIGHUP), {}),
     "crash": (signal_case(signal.SIGSEGV), {}),
     "resize": (case_resize, {}),
+    "small_start": (case_small_start, {"size": (80, 24)}),
+    "centred": (case_centred, {}),
+    "child_default_colours": (case_child_default_colours, {"term": "xterm-256color"}),
+    "shell_banner": (case_shell_banner,
+                     {"env": {"COMSPEC": lambda s: os.path.join(os.path.dirname(s.kesta), "kesta-cmd")}}),
+    "dumb": (case_refused_terminal, {"term": "dumb"}),
+    "parked_cursor": (case_parked_cursor, {"term": "vt100"}),
+    "junk_wiped": (case_junk_wiped, {}),
+    "block_glyphs": (case_block_glyphs, {"term": "screen", "locale": "C", "prepare": block_screen}),
+    "meta_mode": (case_meta_mode, {"env": {"WAIT_FILE": lambda s: os.path.join(s.work, "go")}}),
+    "meta_mode_signal": (case_meta_mode_signal, {"env": {"WAIT_FILE": lambda s: os.path.join(s.work, "go")}}),
+    "vt100_no_meta": (case_vt100_no_meta, {"term": "vt100", "env": {"WAIT_FILE": lambda s: os.path.join(s.work, "go")}}),
+    "memory_limits": (case_memory_limits, {}),
     "eight_colours_ascii": (case_eight_colours_ascii, {"term": "screen", "locale": "C"}),
     "eight_colours_all_pairs": (case_eight_colours_all_pairs,
                                 {"term": "screen", "prepare": all_combinations_screen}),
