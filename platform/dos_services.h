@@ -72,6 +72,13 @@ void select_drive(uint8_t drive_number);
 int16_t change_directory(const uint8_t* path, int16_t length);
 
 // Functions 2Ch and 2Ah.
+//
+// time_of_day is also where a pass of the main loop ends its frame: the loop
+// calls it once a pass, before polling keyboard and mouse, and never waits
+// itself. A platform may bring the screen up to date here and may wait, but only
+// until a key or a click waits or the second changes, so that the clock, the
+// idle timer and every key are served as promptly as by a loop that never
+// waits (the terminal sleeps here; DOS answers at once).
 DosTime time_of_day();
 DosDate current_date();
 
