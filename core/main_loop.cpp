@@ -2,10 +2,12 @@
 // clock), paging, and the exit sequence.
 #include "core/main_loop.h"
 
+#include "core/clock.h"
 #include "core/hit_map.h"
-#include "core/menu.h"
+#include "core/input.h"
 #include "core/menu_state.h"
 #include "core/mouse_pointer.h"
+#include "core/program_end.h"
 #include "display/painters.h"
 #include "display/text_output.h"
 #include "launch/companion.h"
@@ -122,9 +124,4 @@ void run_pass() {
 void main_loop() {
     enter_menu();
     for (;;) run_pass();
-}
-
-void run_menu() {
-    start_up();
-    main_loop();
 }

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/menu.h"
+#include "core/main_loop.h"
 #include "core/menu_state.h"
+#include "core/start_up.h"
+#include "core/text.h"
 #include "fuzz/fuzz_check.h"
 #include "pages/page_loader.h"
 #include "platform/sim/sim_pc.h"
