@@ -2,11 +2,12 @@
 #include "core/hit_map.h"
 
 #include "core/menu_state.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
 enum : uint8_t { PageButton = 0 };
-enum : int16_t { ScanPreviousPage = 75, ScanNextPage = 77 };
+enum : int16_t { ScanPreviousPage = ScanLeft, ScanNextPage = ScanRight };
 
 constexpr int16_t cell(int16_t row, int16_t column) { return (row - 1) * 80 + column; }
 constexpr HitRegion left_entry(int16_t k) { return {cell(2 * k + 2, 2), cell(2 * k + 2, 39), uint8_t('a' + k - 1)}; }

@@ -13,12 +13,11 @@
 #include "launch/companion.h"
 #include "launch/entry_launcher.h"
 #include "pages/page_loader.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
 enum : int16_t {
-    ScanLeftArrow = 75,
-    ScanRightArrow = 77,
     FirstEntryCode = 'a',
     LastEntryCode = 'q',
     SaverDelayMinutes = 2,
@@ -26,7 +25,8 @@ enum : int16_t {
 
 // Home, Up, Page Up, End, Down, Page Down: keys that only restart the idle timer.
 bool is_ignored_scan_code(int16_t scan) {
-    return scan == 71 || scan == 72 || scan == 73 || scan == 79 || scan == 80 || scan == 81;
+    return scan == ScanHome || scan == ScanUp || scan == ScanPageUp || scan == ScanEnd ||
+           scan == ScanDown || scan == ScanPageDown;
 }
 
 void run_idle_timer() {
@@ -55,9 +55,9 @@ void dispatch_key() {
 
 void dispatch_scan_code() {
     int16_t scan = menu.ScanCode;
-    if (scan == ScanRightArrow) {
+    if (scan == ScanRight) {
         next_page();
-    } else if (scan == ScanLeftArrow) {
+    } else if (scan == ScanLeft) {
         previous_page();
     } else if (!is_ignored_scan_code(scan)) {
         pass_key_to_companion();
