@@ -17,11 +17,7 @@
 
 namespace {
 
-enum : int16_t {
-    FirstEntryCode = 'a',
-    LastEntryCode = 'q',
-    SaverDelayMinutes = 2,
-};
+enum : int16_t { SaverDelayMinutes = 2 };
 
 // Home, Up, Page Up, End, Down, Page Down: keys that only restart the idle timer.
 bool is_ignored_scan_code(int16_t scan) {

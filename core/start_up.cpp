@@ -5,6 +5,7 @@
 #include "core/dos_calls.h"
 #include "core/menu_state.h"
 #include "core/program_end.h"
+#include "display/text_output.h"
 #include "platform/dos_services.h"
 #include "platform/pc_console.h"
 
@@ -13,6 +14,10 @@ namespace {
 enum : uint8_t { BareInterruptReturn = 0xCF };
 enum : uint16_t { AllButtonsUnknown = 0xFFFF, TwoButtons = 2 };
 enum : int16_t { CommandTailBytes = 127 };
+
+// Status line, page label and titles (the order of ColourScheme's fields).
+constexpr ColourScheme ColourModeScheme = {LightCyan, LightMagenta, Yellow};
+constexpr ColourScheme MonoModeScheme = {LightGrey, LightGrey, White};
 
 const uint8_t ScreenFileName[] = {'S', 'c', 'r', 'e', 'e', 'n', '.', 'V', 'X'};
 const uint8_t CompanionFileName[] = {'T', 'A', 'L', 'V', 'E', 'R', 'N', '.', 'e', 'x', 'e'};
@@ -31,13 +36,13 @@ bool tail_has_mono_switch() {
 void choose_colours() {
     ColourScheme& colours = menu.ColourScheme;
     if (menu.MonoMode) {
-        colours = {7, 7, 15};
+        colours = MonoModeScheme;
         menu.SwitchSuffix.Length = 3;
         menu.SwitchSuffix.Bytes[0] = '/';
         menu.SwitchSuffix.Bytes[1] = 'm';
         menu.SwitchSuffix.Bytes[2] = 'o';
     } else {
-        colours = {11, 13, 14};
+        colours = ColourModeScheme;
         menu.SwitchSuffix.Length = 0;
     }
 }
