@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/pc_keys.h"
+
 // Keeps a box with the time moving over a dark screen until a key or a click.
 void run_screen_saver();
 
@@ -12,7 +14,7 @@ void run_screen_saver();
 void show_messages(const std::string& folder);
 
 // Scan codes of the function keys that edit a page; any other key leaves.
-enum : int { ScanHelp = 59, ScanEditEntry = 60, ScanSwapEntries = 61, ScanClearEntry = 62 };
+enum : int { ScanHelp = ScanF1, ScanEditEntry = ScanF2, ScanSwapEntries = ScanF3, ScanClearEntry = ScanF4 };
 
 bool is_edit_key(int scan_code);
 

@@ -1,5 +1,6 @@
 // The time of the pass, and the clock and the date on row 23, rewritten on every pass.
-#include "core/main_loop.h"
+#include "core/clock.h"
+
 #include "core/menu_state.h"
 #include "core/text.h"
 #include "display/text_output.h"

@@ -2,13 +2,17 @@
 #include "core/hit_map.h"
 
 #include "core/menu_state.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
 enum : uint8_t { PageButton = 0 };
-enum : int16_t { ScanPreviousPage = 75, ScanNextPage = 77 };
+enum : int16_t { ScanPreviousPage = ScanLeft, ScanNextPage = ScanRight };
 
-constexpr int16_t cell(int16_t row, int16_t column) { return (row - 1) * 80 + column; }
+// CellIndex of a cell: 1..2000 row by row, from rows and columns counted from 1.
+constexpr int16_t cell(int16_t row, int16_t column) {
+    return static_cast<int16_t>((row - 1) * ScreenColumns + column);
+}
 constexpr HitRegion left_entry(int16_t k) { return {cell(2 * k + 2, 2), cell(2 * k + 2, 39), uint8_t('a' + k - 1)}; }
 constexpr HitRegion right_entry(int16_t k) { return {cell(2 * k + 2, 41), cell(2 * k + 2, 79), uint8_t('k' + k - 1)}; }
 
@@ -27,7 +31,7 @@ constexpr HitRegion Regions[] = {
 }  // namespace
 
 void apply_hit_map() {
-    menu.CellIndex = static_cast<int16_t>(menu.MouseRow * 80 + menu.MouseColumn - 80);
+    menu.CellIndex = cell(menu.MouseRow, menu.MouseColumn);
     for (const HitRegion& region : Regions) {
         if (menu.CellIndex < region.First || menu.CellIndex > region.Last) continue;
         if (region.Code == PageButton) {

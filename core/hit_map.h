@@ -14,7 +14,8 @@ struct HitRegion {
 };
 
 // Sets CellIndex from MouseRow and MouseColumn; on a hit puts the region's code
-// into KeyCode, or for the page button 75 (a left press) or 77 into ScanCode.
+// into KeyCode, or for the page button the left arrow's scan code (a left press)
+// or the right arrow's into ScanCode.
 void apply_hit_map();
 
 #endif

@@ -1,5 +1,6 @@
 // Polling the keyboard and the mouse once per pass, without waiting.
-#include "core/main_loop.h"
+#include "core/input.h"
+
 #include "core/menu_state.h"
 #include "platform/dos_services.h"
 #include "platform/pc_console.h"

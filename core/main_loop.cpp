@@ -2,29 +2,27 @@
 // clock), paging, and the exit sequence.
 #include "core/main_loop.h"
 
+#include "core/clock.h"
 #include "core/hit_map.h"
-#include "core/menu.h"
+#include "core/input.h"
 #include "core/menu_state.h"
 #include "core/mouse_pointer.h"
+#include "core/program_end.h"
 #include "display/painters.h"
 #include "display/text_output.h"
 #include "launch/companion.h"
 #include "launch/entry_launcher.h"
 #include "pages/page_loader.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
-enum : int16_t {
-    ScanLeftArrow = 75,
-    ScanRightArrow = 77,
-    FirstEntryCode = 'a',
-    LastEntryCode = 'q',
-    SaverDelayMinutes = 2,
-};
+enum : int16_t { SaverDelayMinutes = 2 };
 
 // Home, Up, Page Up, End, Down, Page Down: keys that only restart the idle timer.
 bool is_ignored_scan_code(int16_t scan) {
-    return scan == 71 || scan == 72 || scan == 73 || scan == 79 || scan == 80 || scan == 81;
+    return scan == ScanHome || scan == ScanUp || scan == ScanPageUp || scan == ScanEnd ||
+           scan == ScanDown || scan == ScanPageDown;
 }
 
 void run_idle_timer() {
@@ -53,9 +51,9 @@ void dispatch_key() {
 
 void dispatch_scan_code() {
     int16_t scan = menu.ScanCode;
-    if (scan == ScanRightArrow) {
+    if (scan == ScanRight) {
         next_page();
-    } else if (scan == ScanLeftArrow) {
+    } else if (scan == ScanLeft) {
         previous_page();
     } else if (!is_ignored_scan_code(scan)) {
         pass_key_to_companion();
@@ -122,9 +120,4 @@ void run_pass() {
 void main_loop() {
     enter_menu();
     for (;;) run_pass();
-}
-
-void run_menu() {
-    start_up();
-    main_loop();
 }

@@ -1,22 +1,18 @@
-// The main loop's own operations: input polling, the clock and paging.
+// The main loop: entering the menu, one pass at a time, and paging.
 #ifndef KESTA_CORE_MAIN_LOOP_H
 #define KESTA_CORE_MAIN_LOOP_H
 
-// Reads at most one key into KeyCode and ScanCode (0 for none) and the mouse
-// press counters into LeftPresses and RightPresses. Never waits. The first
-// call chooses the keyboard services and tests for the mouse driver.
-void poll_input();
+// Loads page 1, paints background and menu, shows the mouse pointer.
+void enter_menu();
 
-// MouseRow and MouseColumn from the pointer position, 1-based.
-void read_mouse_position();
+// One pass of the main loop: time, idle timer, input, clicks, dispatch, cursor,
+// clock and date, and the exit sequence after "x".
+void run_pass();
 
-// Hour, Minute and Second from DOS, Hour in its 12-hour form with AmPm.
-void read_time();
+// enter_menu, then run_pass forever.
+[[noreturn]] void main_loop();
 
-// The clock (always 11 cells) and the date on row 23, in attribute 7.
-void show_clock_and_date();
-
-// Scan codes 77 and 75.
+// The right and left arrow keys (and the page button).
 void next_page();
 void previous_page();
 

@@ -42,23 +42,29 @@ struct ScreenWorkArea {
     ScreenCell Single;
 };
 
+// The fields in groups by how long a value lasts.
 struct MenuState {
+    // Fixed once start-up is done (the last three once the first pass has polled).
     bool MonoMode;                 // "/mo" in the command tail
-    int16_t DosError;              // 0, a DOS error code, or -1 for a short read
-    int16_t CurrentPage;           // 1..999
-    struct IdleTimer IdleTimer;    // screen-saver timing
     FixedText<3> SwitchSuffix;     // "/mo" in monochrome mode, else empty
     struct ColourScheme ColourScheme;
     uint8_t PackedScreen[PackedScreenBytes];  // first 548 bytes of "Screen.VX"
-    ScreenWorkArea ScreenWork;     // see ScreenWorkArea
-    struct MenuTable MenuTable;    // entries 1..17 of the current page
     struct HomeLocation HomeLocation;
     bool CompanionPresent;         // "TALVERN.exe" opened at start-up
-    int16_t FileHandle;            // handle of the data file being read
     int16_t MouseButtons;          // button count from the driver reset, 0 for none
     bool MouseAvailable;           // every mouse operation depends on it
+    bool InputChosen;              // poll_input made its keyboard and mouse choices
+    bool EnhancedKeyboard;         // int 16h 10h/11h instead of 00h/01h
+    bool MouseDriverPresent;       // int 33h vector and function 15h found a driver
+
+    // Kept from pass to pass while the menu runs.
+    int16_t CurrentPage;           // 1..999
+    struct MenuTable MenuTable;    // entries 1..17 of the current page
+    struct IdleTimer IdleTimer;    // screen-saver timing
     bool MenuShown;                // the menu has been painted once (for failure exits)
     bool PointerShown;             // the last guarded show was not yet followed by a hide
+
+    // Set anew by each pass of the main loop.
     int16_t Hour, Minute, Second;  // the time read by the current pass (Hour in 12-hour form)
     FixedText<3> AmPm;             // " AM" or " PM"
     int16_t KeyCode;               // character code of the pass, 0 for none; the CommandCode
@@ -66,10 +72,12 @@ struct MenuState {
     int16_t LeftPresses, RightPresses;  // presses since the previous pass
     int16_t MouseRow, MouseColumn;      // cell under the pointer, 1-based
     int16_t CellIndex;             // (MouseRow - 1) * 80 + MouseColumn
+
+    // Set and used within one operation.
+    int16_t DosError;              // 0, a DOS error code, or -1 for a short read
+    int16_t FileHandle;            // handle of the data file being read
     int16_t EntryIndex;            // entry being launched, 1..17
-    bool InputChosen;              // poll_input made its keyboard and mouse choices
-    bool EnhancedKeyboard;         // int 16h 10h/11h instead of 00h/01h
-    bool MouseDriverPresent;       // int 33h vector and function 15h found a driver
+    ScreenWorkArea ScreenWork;     // grown for one background paint; see ScreenWorkArea
 };
 
 // The single instance, from process start to process end.

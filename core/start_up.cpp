@@ -1,22 +1,23 @@
 // Start-up: the menu state filled from the command tail, the home location,
-// "Screen.VX" and the mouse driver; and the two ways the program ends.
+// "Screen.VX" and the mouse driver.
+#include "core/start_up.h"
+
 #include "core/dos_calls.h"
-#include "core/menu.h"
 #include "core/menu_state.h"
-#include "core/mouse_pointer.h"
-#include "core/text.h"
+#include "core/program_end.h"
 #include "display/text_output.h"
-#include "platform/common/error_reason.h"
 #include "platform/dos_services.h"
 #include "platform/pc_console.h"
-
-MenuState menu;
 
 namespace {
 
 enum : uint8_t { BareInterruptReturn = 0xCF };
 enum : uint16_t { AllButtonsUnknown = 0xFFFF, TwoButtons = 2 };
-enum : int16_t { CommandTailBytes = 127, MessageBytes = 128 };
+enum : int16_t { CommandTailBytes = 127 };
+
+// Status line, page label and titles (the order of ColourScheme's fields).
+constexpr ColourScheme ColourModeScheme = {LightCyan, LightMagenta, Yellow};
+constexpr ColourScheme MonoModeScheme = {LightGrey, LightGrey, White};
 
 const uint8_t ScreenFileName[] = {'S', 'c', 'r', 'e', 'e', 'n', '.', 'V', 'X'};
 const uint8_t CompanionFileName[] = {'T', 'A', 'L', 'V', 'E', 'R', 'N', '.', 'e', 'x', 'e'};
@@ -35,13 +36,13 @@ bool tail_has_mono_switch() {
 void choose_colours() {
     ColourScheme& colours = menu.ColourScheme;
     if (menu.MonoMode) {
-        colours = {7, 7, 15};
+        colours = MonoModeScheme;
         menu.SwitchSuffix.Length = 3;
         menu.SwitchSuffix.Bytes[0] = '/';
         menu.SwitchSuffix.Bytes[1] = 'm';
         menu.SwitchSuffix.Bytes[2] = 'o';
     } else {
-        colours = {11, 13, 14};
+        colours = ColourModeScheme;
         menu.SwitchSuffix.Length = 0;
     }
 }
@@ -99,30 +100,4 @@ void start_up() {
     menu.CompanionPresent = file_present(CompanionFileName, sizeof CompanionFileName);
     read_packed_screen();
     detect_mouse();
-}
-
-void end_program() { terminate_process(0, nullptr, 0); }
-
-void end_program_failed(const uint8_t* file_name, int16_t name_length, int16_t expected_bytes) {
-    if (menu.MenuShown) {
-        // Paging and the hand-over hide the pointer before they load a page; the
-        // driver counts hides, so a second one would outlive the menu.
-        if (menu.PointerShown) guarded_hide();
-        clear_screen();
-        show_cursor();
-    }
-    uint8_t message[MessageBytes];
-    TextBuilder text = {message, 0, MessageBytes};
-    text_append(text, "kesta: ");
-    text_append_bytes(text, file_name, name_length);
-    text_append(text, ": ");
-    if (menu.DosError == -1) {
-        text_append(text, "holds fewer than ");
-        text_append_number(text, expected_bytes);
-        text_append(text, " bytes");
-    } else {
-        uint8_t reason[ErrorReasonBytes];
-        text_append_bytes(text, reason, dos_error_reason(menu.DosError, reason));
-    }
-    terminate_process(1, message, text.Length);
 }

@@ -1,8 +1,13 @@
-// Counted byte texts built in place: the menu's command lines, clock and messages.
+// Counted byte texts built in place: decimal numbers, and the command lines,
+// clock and messages put together from them.
 #ifndef KESTA_CORE_TEXT_H
 #define KESTA_CORE_TEXT_H
 
 #include <stdint.h>
+
+// Decimal text of value: no leading blank, no leading zeros, "-" before a
+// negative value. out needs room for 6 bytes; returns the length.
+int16_t format_number(int16_t value, uint8_t* out);
 
 // Bytes[0..Length) is the text; appends stop silently at Capacity.
 struct TextBuilder {

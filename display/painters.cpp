@@ -1,8 +1,8 @@
 // Painting the background image, the status line, the titles and the page number.
 #include "display/painters.h"
 
-#include "core/menu.h"
 #include "core/menu_state.h"
+#include "core/text.h"
 #include "display/text_output.h"
 #include "platform/dos_services.h"
 

@@ -6,8 +6,14 @@
 
 #include "display/screen_image.h"
 
+// PC text attributes of the colours the menu uses, each on black.
 enum : uint8_t {
-    PlainAttribute = 7,  // light grey on black: clock, date, banner, cleared screen
+    LightGrey = 7,
+    LightCyan = 11,
+    LightMagenta = 13,
+    Yellow = 14,
+    White = 15,
+    PlainAttribute = LightGrey,  // clock, date, banner, cleared screen
 };
 
 // Writes the bytes of text, uninterpreted, into consecutive cells from (row,

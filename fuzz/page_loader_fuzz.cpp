@@ -8,17 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "core/menu.h"
+#include "core/main_loop.h"
 #include "core/menu_state.h"
+#include "core/start_up.h"
+#include "core/text.h"
 #include "fuzz/fuzz_check.h"
 #include "pages/page_loader.h"
+#include "platform/pc_keys.h"
 #include "platform/sim/sim_pc.h"
 
 namespace {
-
-// Scan codes of the keys "a" to "q".
-const uint8_t LetterScan[17] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10};
 
 bool all_zero(const uint8_t* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i)
@@ -114,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const MenuEntry& chosen = menu.MenuTable.Entries[entry];
     const std::string command(reinterpret_cast<const char*>(chosen.command), EntryFieldBytes);
     tidy_machine();
-    sim::pc().Keys.push_back({static_cast<uint8_t>('a' + entry - 1), LetterScan[entry - 1]});
+    const uint8_t letter = static_cast<uint8_t>('a' + entry - 1);
+    sim::pc().Keys.push_back({letter, printable_scan(letter)});
     code = sim::run(run_pass);
     FUZZ_CHECK(code == -1, "a launch returns to the menu");
     FUZZ_CHECK(memcmp(table + EntryBytes, content, PageFileBytes) == 0, "a launch leaves the table alone");

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "platform/common/parse_name.h"
+#include "platform/dos_services.h"
 
 enum : int16_t {
     ExecAreaBytes = 384,      // interpreter path, its zero byte, then the command tail

@@ -19,7 +19,7 @@ uint8_t drive_number(uint8_t letter) { return static_cast<uint8_t>((letter & 0x1
 
 void launch_entry(int16_t code) {
     guarded_hide();
-    menu.EntryIndex = static_cast<int16_t>(code - 96);
+    menu.EntryIndex = static_cast<int16_t>(code - FirstEntryCode + 1);
     const MenuEntry& entry = menu.MenuTable.Entries[menu.EntryIndex];
     clear_screen();
     select_drive(drive_number(entry.directory[0]));

@@ -4,6 +4,14 @@
 
 #include <stdint.h>
 
+#include "pages/menu_table.h"
+
+// The CommandCodes of the entries: "a" for entry 1 to "q" for entry 17.
+enum : int16_t {
+    FirstEntryCode = 'a',
+    LastEntryCode = FirstEntryCode + PageEntries - 1,
+};
+
 // For the CommandCode "a".."q": clears the screen, selects the entry's drive and
 // directory, runs its command when the directory could be entered, returns home
 // and repaints the whole menu.

@@ -2,8 +2,9 @@
 #include "pages/page_loader.h"
 
 #include "core/dos_calls.h"
-#include "core/menu.h"
 #include "core/menu_state.h"
+#include "core/program_end.h"
+#include "core/text.h"
 #include "platform/dos_services.h"
 
 void load_page() {

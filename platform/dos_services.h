@@ -101,6 +101,11 @@ struct InterruptVector {
 // Function 35h.
 InterruptVector get_interrupt_vector(uint8_t number);
 
+// A file control block as functions 29h and 4B00h take it.
+enum : int16_t {
+    FcbBytes = 37,  // drive byte, 8-byte name, 3-byte extension, the rest
+};
+
 // Function 29h with AL = 01h (skip leading separators): parses one file name
 // from text into the 37-byte FCB and returns the address where parsing stopped.
 // text must hold a terminator (a 0Dh at the latest).

@@ -5,10 +5,6 @@
 
 #include <stdint.h>
 
-enum : int16_t {
-    FcbBytes = 37,  // drive byte, 8-byte name, 3-byte extension, the rest
-};
-
 // Parses one file name from text into the first 12 bytes of fcb, as DOS does
 // with AL = 01h: one leading separator (: . ; , = +) and then any blanks and
 // tabs are skipped, so a second separator gives an empty name; a

@@ -8,24 +8,9 @@
 #include "platform/terminal/key_decoder.h"
 
 #include "codepage/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace {
-
-// Scan codes of 20h..7Eh on a US keyboard, shifted characters on their key's code.
-const uint8_t PrintableScan[95] = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //   ! " # $ % & '
-    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ( ) * + , - . /
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 0 1 2 3 4 5 6 7
-    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 8 9 : ; < = > ?
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ A B C D E F G
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // H I J K L M N O
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // P Q R S T U V W
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // X Y Z [ \ ] ^ _
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // ` a b c d e f g
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // h i j k l m n o
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // p q r s t u v w
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // x y z { | } ~
-};
 
 enum Modifier : int { Shift = 1, Alt = 2, Ctrl = 4 };
 
@@ -33,9 +18,16 @@ enum Modifier : int { Shift = 1, Alt = 2, Ctrl = 4 };
 // Shift gives the plain code, as shifted arrows act as plain arrows.
 enum NavKey : int { Home, Up, PageUp, Left, Right, End, Down, PageDown, Insert, Delete, NavCount };
 const uint8_t NavScan[NavCount][3] = {
-    {0x47, 0x77, 0x97}, {0x48, 0x8D, 0x98}, {0x49, 0x84, 0x99}, {0x4B, 0x73, 0x9B},
-    {0x4D, 0x74, 0x9D}, {0x4F, 0x75, 0x9F}, {0x50, 0x91, 0xA0}, {0x51, 0x76, 0xA1},
-    {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3},
+    {ScanHome, ScanCtrlHome, ScanAltHome},
+    {ScanUp, ScanCtrlUp, ScanAltUp},
+    {ScanPageUp, ScanCtrlPageUp, ScanAltPageUp},
+    {ScanLeft, ScanCtrlLeft, ScanAltLeft},
+    {ScanRight, ScanCtrlRight, ScanAltRight},
+    {ScanEnd, ScanCtrlEnd, ScanAltEnd},
+    {ScanDown, ScanCtrlDown, ScanAltDown},
+    {ScanPageDown, ScanCtrlPageDown, ScanAltPageDown},
+    {ScanInsert, ScanCtrlInsert, ScanAltInsert},
+    {ScanDelete, ScanCtrlDelete, ScanAltDelete},
 };
 
 DecodeResult key(int consumed, uint8_t character, uint8_t scan) {
@@ -98,40 +90,40 @@ DecodeResult function_key(int consumed, int number, int modifiers) {
     if (number < 1 || number > 12) return reject(consumed);
     int set = (modifiers & Alt) ? 3 : (modifiers & Ctrl) ? 2 : (modifiers & Shift) ? 1 : 0;
     if (number <= 10) {
-        static const uint8_t first[4] = {0x3B, 0x54, 0x5E, 0x68};
+        static const uint8_t first[4] = {ScanF1, ScanShiftF1, ScanCtrlF1, ScanAltF1};
         return key(consumed, 0, static_cast<uint8_t>(first[set] + number - 1));
     }
-    static const uint8_t eleven[4] = {0x85, 0x87, 0x89, 0x8B};
+    static const uint8_t eleven[4] = {ScanF11, ScanShiftF11, ScanCtrlF11, ScanAltF11};
     return key(consumed, 0, static_cast<uint8_t>(eleven[set] + number - 11));
 }
 
 // A control byte or a printable one, as the key that sends it alone.
 DecodeResult plain_byte(uint8_t b, const DecoderOptions& options) {
-    if (b == 0x00) return key(1, 0, 0x03);
-    if (b == 0x09) return key(1, 0x09, 0x0F);
-    if (b == 0x0D) return key(1, 0x0D, 0x1C);
-    if (b == 0x08 && options.BackspaceIsCtrlH) return key(1, 0x08, 0x0E);
-    if (b == 0x7F) return key(1, 0x08, 0x0E);
-    if (b == 0x1B) return key(1, 0x1B, 0x01);
-    if (b >= 0x01 && b <= 0x1A) return key(1, b, PrintableScan['a' + b - 1 - 0x20]);
-    if (b == 0x1C) return key(1, b, 0x2B);
-    if (b == 0x1D) return key(1, b, 0x1B);
-    if (b == 0x1E) return key(1, b, 0x07);
-    if (b == 0x1F) return key(1, b, 0x0C);
-    return key(1, b, PrintableScan[b - 0x20]);
+    if (b == 0x00) return key(1, 0, Scan2);  // Ctrl-@
+    if (b == 0x09) return key(1, 0x09, ScanTab);
+    if (b == 0x0D) return key(1, 0x0D, ScanEnter);
+    if (b == 0x08 && options.BackspaceIsCtrlH) return key(1, 0x08, ScanBackspace);
+    if (b == 0x7F) return key(1, 0x08, ScanBackspace);
+    if (b == 0x1B) return key(1, 0x1B, ScanEscape);
+    if (b >= 0x01 && b <= 0x1A) return key(1, b, printable_scan(static_cast<uint8_t>('a' + b - 1)));
+    if (b == 0x1C) return key(1, b, ScanBackslash);     // Ctrl-backslash
+    if (b == 0x1D) return key(1, b, ScanRightBracket);  // Ctrl-]
+    if (b == 0x1E) return key(1, b, Scan6);             // Ctrl-^
+    if (b == 0x1F) return key(1, b, ScanMinus);         // Ctrl-_
+    return key(1, b, printable_scan(b));
 }
 
 // ESC followed by a key: Alt and that key.
 DecodeResult alt_key(uint8_t b) {
-    if (b == 0x1B) return key(2, 0, 0x01);
-    if (b == 0x7F || b == 0x08) return key(2, 0, 0x0E);
-    if (b == 0x0D) return key(2, 0, 0x1C);
-    if (b == 0x09) return key(2, 0, 0xA5);
-    if (b == 0x20) return key(2, 0x20, 0x39);
-    if (b >= 0x01 && b <= 0x1A) return key(2, 0, PrintableScan['a' + b - 1 - 0x20]);
-    if (b < 0x20 || b > 0x7E) return reject(2);
-    uint8_t scan = PrintableScan[b - 0x20];
-    if (scan >= 0x02 && scan <= 0x0D) scan = static_cast<uint8_t>(scan + 0x76);  // Alt-1..Alt-=
+    if (b == 0x1B) return key(2, 0, ScanEscape);
+    if (b == 0x7F || b == 0x08) return key(2, 0, ScanBackspace);
+    if (b == 0x0D) return key(2, 0, ScanEnter);
+    if (b == 0x09) return key(2, 0, ScanAltTab);
+    if (b == 0x20) return key(2, 0x20, ScanSpace);
+    if (b >= 0x01 && b <= 0x1A) return key(2, 0, printable_scan(static_cast<uint8_t>('a' + b - 1)));
+    if (b < FirstPrintable || b > LastPrintable) return reject(2);
+    uint8_t scan = printable_scan(b);
+    if (scan >= Scan1 && scan <= ScanEquals) scan = static_cast<uint8_t>(scan + AltTopRowOffset);  // Alt-1..Alt-=
     return key(2, 0, scan);
 }
 
@@ -142,17 +134,19 @@ int modifiers_of(int param) { return param >= 2 ? ((param - 1) & 7) | (((param -
 // a character code there and is no key by itself).
 DecodeResult keypad_key(int consumed, uint8_t final_byte, bool alt) {
     switch (final_byte) {
-    case 'M': return alt ? key(consumed, 0, 0xA6) : key(consumed, 0x0D, 0x1C);
-    case 'j': return key(consumed, alt ? 0 : '*', 0x37);
-    case 'k': return key(consumed, alt ? 0 : '+', 0x4E);
-    case 'm': return key(consumed, alt ? 0 : '-', 0x4A);
-    case 'o': return alt ? key(consumed, 0, 0xA4) : key(consumed, '/', 0x35);
+    case 'M': return alt ? key(consumed, 0, ScanAltKeypadEnter) : key(consumed, 0x0D, ScanEnter);
+    case 'j': return key(consumed, alt ? 0 : '*', ScanKeypadStar);
+    case 'k': return key(consumed, alt ? 0 : '+', ScanKeypadPlus);
+    case 'm': return key(consumed, alt ? 0 : '-', ScanKeypadMinus);
+    case 'o': return alt ? key(consumed, 0, ScanAltKeypadSlash) : key(consumed, '/', ScanSlash);
     default: break;
     }
     if (alt) return reject(consumed);
-    if (final_byte == 'n') return key(consumed, '.', 0x53);
+    if (final_byte == 'n') return key(consumed, '.', ScanDelete);
     if (final_byte >= 'p' && final_byte <= 'y') {
-        static const uint8_t pad[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+        // Keypad 0..9 share their codes with the cursor keys above them.
+        static const uint8_t pad[10] = {ScanInsert, ScanEnd,  ScanDown, ScanPageDown, ScanLeft,
+                                        ScanKeypadCentre, ScanRight, ScanHome, ScanUp, ScanPageUp};
         return key(consumed, static_cast<uint8_t>('0' + final_byte - 'p'), pad[final_byte - 'p']);
     }
     return reject(consumed);
@@ -181,7 +175,7 @@ DecodeResult final_key(int consumed, bool ss3, uint8_t final_byte, const int* pa
     case 'Q': return function_key(consumed, 2, mods);
     case 'R': return function_key(consumed, 3, mods);
     case 'S': return function_key(consumed, 4, mods);
-    case 'Z': return key(consumed, 0, (mods & Alt) ? 0xA5 : 0x0F);  // Shift-Tab; with Alt, Alt-Tab
+    case 'Z': return key(consumed, 0, (mods & Alt) ? ScanAltTab : ScanTab);  // Shift-Tab; with Alt, Alt-Tab
     // rxvt: CSI a..d are the shifted arrows, SS3 a..d the Ctrl ones.
     case 'a': return nav(consumed, Up, (ss3 ? Ctrl : 0) | extra);
     case 'b': return nav(consumed, Down, (ss3 ? Ctrl : 0) | extra);
@@ -297,7 +291,7 @@ DecodeResult alt_sequence(const uint8_t* bytes, int length, bool no_more_coming)
     if (length == 3 && no_more_coming) return reject(3);
     DecodeResult inner = control_sequence(bytes + 1, length - 1, no_more_coming, Alt);
     if (inner.Status == DecodeStatus::NeedMore) return inner;
-    if (inner.Status == DecodeStatus::Ok && inner.Event.IsReply) return key(1, 0x1B, 0x01);
+    if (inner.Status == DecodeStatus::Ok && inner.Event.IsReply) return key(1, 0x1B, ScanEscape);
     inner.Consumed += 1;
     return inner;
 }
@@ -319,10 +313,7 @@ DecodeResult utf8_character(const uint8_t* bytes, int length, bool no_more_comin
 
 }  // namespace
 
-uint8_t printable_scan_code(uint8_t character) {
-    if (character < 0x20 || character > 0x7E) return 0;
-    return PrintableScan[character - 0x20];
-}
+uint8_t printable_scan_code(uint8_t character) { return printable_scan(character); }
 
 DecodeResult decode_input(const uint8_t* bytes, int length, bool no_more_coming,
                           const DecoderOptions& options) {
@@ -333,12 +324,12 @@ DecodeResult decode_input(const uint8_t* bytes, int length, bool no_more_coming,
         return utf8_character(bytes, length, no_more_coming);
     }
     if (b != 0x1B) return plain_byte(b, options);
-    if (length == 1) return no_more_coming ? key(1, 0x1B, 0x01) : need_more();
+    if (length == 1) return no_more_coming ? key(1, 0x1B, ScanEscape) : need_more();
     if (bytes[1] == '[' || bytes[1] == 'O') return control_sequence(bytes, length, no_more_coming, 0);
     if (bytes[1] == 0x1B) {  // Alt-Escape, or ESC and a whole sequence
         if (length == 2) return no_more_coming ? alt_key(0x1B) : need_more();
         if (bytes[2] == '[' || bytes[2] == 'O') return alt_sequence(bytes, length, no_more_coming);
     }
-    if (bytes[1] >= 0x80) return key(1, 0x1B, 0x01);  // Escape, then a character of its own
+    if (bytes[1] >= 0x80) return key(1, 0x1B, ScanEscape);  // Escape, then a character of its own
     return alt_key(bytes[1]);
 }

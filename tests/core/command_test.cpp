@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "core/error_reason.h"
 #include "launch/command.h"
 #include "platform/common/critical_error.h"
 #include "platform/common/dos_name.h"
-#include "platform/common/error_reason.h"
 #include "platform/common/parse_name.h"
 #include "tests/core/parse_name_cases.h"
 #include "tests/core/fixture.h"

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/main_loop.h"
 #include "core/menu.h"
 #include "core/menu_state.h"
+#include "core/program_end.h"
+#include "core/start_up.h"
+#include "core/text.h"
 #include "platform/sim/sim_pc.h"
 
 // The canonical run-length encoding of one plane.

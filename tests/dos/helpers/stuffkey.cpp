@@ -9,6 +9,7 @@
 // buffer to 0040:0200..0040:0400 (255 keys) -- room that DOSBox leaves unused.
 // Errorlevel: the number of keys that did not fit.
 #include "platform/dos/machine.h"
+#include "platform/pc_keys.h"
 #include "tests/dos/helpers/helper_io.h"
 
 namespace {
@@ -18,27 +19,29 @@ enum : uint16_t { Bda = 0x40, Head = 0x1A, Tail = 0x1C, Start = 0x80, End = 0x82
 uint16_t stuffed, lost;
 uint8_t file_text[4096];
 
-// Scan codes of the printable ASCII characters from blank (20h) on, US layout.
-const uint8_t ascii_scan[96] = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29, 0x0E,
-};
-
 struct Named {
     const char* Name;
     uint16_t Key;
 };
+// A key word as int 16h returns it: scan code high, character low.
+constexpr uint16_t key_word(uint8_t scan, uint8_t character = 0) {
+    return static_cast<uint16_t>(scan << 8 | character);
+}
 const Named named_keys[] = {
-    {"ENTER", 0x1C0D}, {"ESC", 0x011B},  {"TAB", 0x0F09},  {"BKSP", 0x0E08}, {"SPACE", 0x3920},
-    {"UP", 0x4800},    {"DOWN", 0x5000}, {"LEFT", 0x4B00}, {"RIGHT", 0x4D00}, {"HOME", 0x4700},
-    {"END", 0x4F00},   {"PGUP", 0x4900}, {"PGDN", 0x5100}, {"INS", 0x5200},  {"DEL", 0x5300},
-    {"F1", 0x3B00},    {"F2", 0x3C00},   {"F3", 0x3D00},   {"F4", 0x3E00},   {"F5", 0x3F00},
-    {"F6", 0x4000},    {"F7", 0x4100},   {"F8", 0x4200},   {"F9", 0x4300},   {"F10", 0x4400},
-    {"F11", 0x8500},   {"F12", 0x8600},
+    {"ENTER", key_word(ScanEnter, 0x0D)}, {"ESC", key_word(ScanEscape, 0x1B)},
+    {"TAB", key_word(ScanTab, 0x09)},     {"BKSP", key_word(ScanBackspace, 0x08)},
+    {"SPACE", key_word(ScanSpace, ' ')},  {"UP", key_word(ScanUp)},
+    {"DOWN", key_word(ScanDown)},         {"LEFT", key_word(ScanLeft)},
+    {"RIGHT", key_word(ScanRight)},       {"HOME", key_word(ScanHome)},
+    {"END", key_word(ScanEnd)},           {"PGUP", key_word(ScanPageUp)},
+    {"PGDN", key_word(ScanPageDown)},     {"INS", key_word(ScanInsert)},
+    {"DEL", key_word(ScanDelete)},        {"F1", key_word(ScanF1)},
+    {"F2", key_word(ScanF2)},             {"F3", key_word(ScanF3)},
+    {"F4", key_word(ScanF4)},             {"F5", key_word(ScanF5)},
+    {"F6", key_word(ScanF6)},             {"F7", key_word(ScanF7)},
+    {"F8", key_word(ScanF8)},             {"F9", key_word(ScanF9)},
+    {"F10", key_word(ScanF10)},           {"F11", key_word(ScanF11)},
+    {"F12", key_word(ScanF12)},
 };
 
 void stuff(uint16_t key) {
@@ -56,9 +59,10 @@ void stuff(uint16_t key) {
     dos::enable_interrupts();
 }
 
+// A character with its key's scan code; DEL (7Fh) is the Backspace key's.
 uint16_t char_key(uint8_t c) {
-    uint8_t scan = (c >= 0x20 && c < 0x80) ? ascii_scan[c - 0x20] : 0;
-    return static_cast<uint16_t>(scan << 8 | c);
+    if (c == 0x7F) return key_word(ScanBackspace, c);
+    return key_word(printable_scan(c), c);
 }
 
 uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }

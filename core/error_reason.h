@@ -1,6 +1,6 @@
 // The short reason text of a DOS error code, for the one-line failure message.
-#ifndef KESTA_PLATFORM_COMMON_ERROR_REASON_H
-#define KESTA_PLATFORM_COMMON_ERROR_REASON_H
+#ifndef KESTA_CORE_ERROR_REASON_H
+#define KESTA_CORE_ERROR_REASON_H
 
 #include <stdint.h>
 

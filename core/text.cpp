@@ -1,5 +1,4 @@
 // Decimal text of signed 16-bit values, and the counted-text helpers built on it.
-#include "core/menu.h"
 #include "core/text.h"
 
 int16_t format_number(int16_t value, uint8_t* out) {

@@ -1,5 +1,5 @@
 // Reason texts of the DOS error codes that a data file's open or read can give.
-#include "platform/common/error_reason.h"
+#include "core/error_reason.h"
 
 #include "core/text.h"
 #include "platform/common/dos_error_codes.h"
