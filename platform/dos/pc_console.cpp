@@ -1,6 +1,7 @@
 // The PC console of the menu: BIOS data, text video memory, int 10h, int 16h and int 33h.
 #include "platform/pc_console.h"
 
+#include "platform/dos/idle.h"
 #include "platform/dos/machine.h"
 
 using dos::Regs;
@@ -69,6 +70,7 @@ void video_teletype(uint8_t character) {
 bool keyboard_key_waiting(bool enhanced) {
     Regs r = regs(enhanced ? 0x1100 : 0x0100);
     intr<0x16>(r);
+    dos::note_input_poll(!r.zero);
     return !r.zero;
 }
 
@@ -112,5 +114,6 @@ uint16_t mouse_button_presses(uint16_t button) {
     Regs r = regs(0x0005);
     r.bx = button;
     intr<0x33>(r);
+    dos::note_input_poll(r.bx != 0);
     return r.bx;
 }
