@@ -305,6 +305,28 @@ TEST(DosMenu, ShellReturnsHome) {
     expect_screen(machine.screen(1), expected_menu(titled_page("One"), "\\", 1, ColourMode));
 }
 
+// Between passes without input the menu waits for the next interrupt. Keys that
+// come while it waits (LATEKEYS puts one into the BIOS buffer every 36 ticks,
+// about 2 seconds) are answered, and the clock goes on.
+TEST(DosMenu, KeysThatComeWhileIdleAreAnswered) {
+    Machine machine = menu_machine("late_keys", titled_page("One"));
+    ASSERT_TRUE(machine.run({"CLS", "LATEKEYS 36 3B00 3B00 2D78", "KESTA",
+                             "IF ERRORLEVEL 1 ECHO reached >C:\\EL1.TXT", "C:\\RECORD after"}));
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].Tail, " 1 59/writedata");
+    EXPECT_EQ(records[1].Tail, " 1 59/writedata");
+    // The shell creates the file of the redirection even when the IF is false.
+    EXPECT_TRUE(machine.read("EL1.TXT").empty()) << "x did not end the menu with errorlevel 0";
+    std::vector<uint16_t> expected = expected_menu(titled_page("One"), "\\", 1, ColourMode);
+    expect_screen(machine.screen(0), expected);
+    expect_screen(machine.screen(1), expected);
+    check_clock_and_date(machine.screen(1));
+    EXPECT_NE(machine.screen(0).text(23, 43, 11), machine.screen(1).text(23, 43, 11))
+        << "the clock stood still";
+    EXPECT_TRUE(blank_screen(machine.screen(2)));
+}
+
 // With RECORD.COM as the interpreter, it logs exactly what the menu hands over
 // and dumps the screen the interpreter starts on.
 TEST(DosMenu, InterpreterGetsTheTailAndTheShellBanner) {
