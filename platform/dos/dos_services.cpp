@@ -137,11 +137,36 @@ void release_unused_memory() {
     asm volatile("movb $0x4A, %%ah\n\tint $0x21" : "=a"(ax), "+b"(bx) : : "memory", "cc");
 }
 
-// A block from function 48h is a segment of its own, but the core addresses
-// memory with near pointers. The block is kept only when all of it lies inside
-// this program's 64 KB segment; with first-fit allocation it follows the cut
-// program block directly. Any other block is given back and counts as none.
+namespace {
+
+// The background's work area (2001 cells of 2 bytes) is reserved in the
+// program's own block, which release_unused_memory keeps: a block from DOS is
+// reachable through a near pointer only while it lies inside this 64 KB
+// segment, and once an entry has left a resident program behind, DOS's free
+// memory starts beyond it. The reserve serves one request at a time.
+enum : uint16_t { ReservedParagraphs = 251 };
+alignas(16) uint8_t reserved_block[ReservedParagraphs * 16];
+bool reserved_in_use;
+
+void free_dos_block(uint32_t segment) {
+    uint32_t ax;
+    asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tmovb $0x49, %%ah\n\tint $0x21\n\tpopw %%es"
+                 : "=a"(ax)
+                 : "r"(segment)
+                 : "memory", "cc");
+}
+
+}  // namespace
+
+// The reserve first; else a block from function 48h, a segment of its own, kept
+// only when all of it lies inside this program's segment (with first-fit
+// allocation it follows the program's block when nothing resident is in the
+// way). Any other block is given back and counts as none.
 void* allocate_paragraphs(uint16_t paragraphs) {
+    if (!reserved_in_use && paragraphs <= ReservedParagraphs) {
+        reserved_in_use = true;
+        return reserved_block;
+    }
     Regs r = regs(0x4800);
     r.bx = paragraphs;
     intr<0x21>(r);
@@ -151,22 +176,17 @@ void* allocate_paragraphs(uint16_t paragraphs) {
     if (first > own && end <= static_cast<uint32_t>(own) + 0x1000) {
         return reinterpret_cast<void*>(static_cast<uintptr_t>((first - own) * 16));
     }
-    uint32_t es = r.ax;
-    asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tmovb $0x49, %%ah\n\tint $0x21\n\tpopw %%es"
-                 : "=a"(es)
-                 : "r"(es)
-                 : "memory", "cc");
+    free_dos_block(first);
     return nullptr;
 }
 
 void free_paragraphs(void* block) {
     if (block == nullptr) return;
-    uint32_t segment = dos::own_segment() + near(block) / 16;
-    uint32_t ax;
-    asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tmovb $0x49, %%ah\n\tint $0x21\n\tpopw %%es"
-                 : "=a"(ax)
-                 : "r"(segment)
-                 : "memory", "cc");
+    if (block == reserved_block) {
+        reserved_in_use = false;
+        return;
+    }
+    free_dos_block(dos::own_segment() + near(block) / 16);
 }
 
 InterruptVector get_interrupt_vector(uint8_t number) {

@@ -346,21 +346,31 @@ TEST(DosMenu, InterpreterGetsTheTailAndTheShellBanner) {
     EXPECT_EQ(records[1].Tail, " /C GAME" + std::string(26, ' '));
 }
 
-// The background's work area comes from DOS; a block outside the program's
-// segment (last-fit allocation puts it at the top of memory) is refused, and
-// the paint keeps only the status line and the titles.
-TEST(DosMenu, WorkAreaOutsideTheSegmentPaintsNoImage) {
-    Machine machine = menu_machine("no_work_area", titled_page("One"));
+// An entry that leaves a large resident program behind: DOS's free memory now
+// starts beyond it, out of reach of the menu's near pointers, yet the repaint
+// after the entry and every one after it still shows the background.
+TEST(DosMenu, ResidentProgramFromAnEntryKeepsTheBackground) {
+    std::vector<Entry> page = {{"Resident", "C:\\", "KEEPTSR 3000"}};
+    Machine machine = menu_machine("resident", page);
+    ASSERT_EQ(machine.run_menu("F1 a F1 RIGHT LEFT F1 x"), 0);
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_GE(records[0].Free - records[1].Free, 3000) << "the resident program did not stay";
+    std::vector<uint16_t> expected = expected_menu(page, "\\", 1, ColourMode);
+    expect_screen(machine.screen(0), expected);
+    expect_screen(machine.screen(1), expected);
+    expect_screen(machine.screen(2), expected);
+}
+
+// Last-fit allocation puts DOS blocks at the top of memory, out of the
+// segment's reach; the work area lives in the program's own block and the
+// background is painted all the same.
+TEST(DosMenu, LastFitAllocationKeepsTheBackground) {
+    Machine machine = menu_machine("last_fit", titled_page("One"));
     machine.add_file("KEYS.TXT", {'F', '1', ' ', 'x'});
     ASSERT_TRUE(machine.run({"CLS", "STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT",
                              "SETSTRAT 2", "KESTA", "SETSTRAT 0"}));
-    Screen menu = machine.screen(0);
-    std::vector<uint16_t> expected = expected_menu(titled_page("One"), "\\", 1, ColourMode);
-    EXPECT_EQ(menu.cell(4, 9), expected[3 * 80 + 8]);
-    EXPECT_EQ(menu.text(25, 1, 3), "C:\\");
-    EXPECT_EQ(menu.text(25, 70, 6), "PAGE 1");
-    EXPECT_EQ(menu.cell(1, 2), 0x0720) << "the image was painted";
-    EXPECT_EQ(menu.cell(3, 50), 0x0720) << "the image was painted";
+    expect_screen(machine.screen(0), expected_menu(titled_page("One"), "\\", 1, ColourMode));
 }
 
 TEST(DosPlatform, ServicesAnswerInsideDos) {
