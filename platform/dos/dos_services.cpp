@@ -5,6 +5,7 @@
 #include "platform/dos/critical_error.h"
 #include "platform/dos/idle.h"
 #include "platform/dos/machine.h"
+#include "platform/dos/text_mode.h"
 
 using dos::Regs;
 using dos::intr;
@@ -269,6 +270,7 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
     uint16_t own = dos::own_segment();
     exec_block = {0, near(tail), own, near(fcb1), own, near(fcb2), own};
     uint32_t result = kesta_dos_exec(near(path), near(&exec_block));
+    dos::ensure_text_screen();
     return static_cast<int16_t>(result & 0xFFFF);
 }
 

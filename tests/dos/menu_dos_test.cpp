@@ -362,6 +362,44 @@ TEST(DosMenu, ResidentProgramFromAnEntryKeepsTheBackground) {
     expect_screen(machine.screen(2), expected);
 }
 
+// A program that leaves another video mode, before the menu or from an entry:
+// the menu sets the 80 x 25 text screen back before it paints, and leaves it
+// on "x". An 80 x 50 text screen is kept, the menu in its upper half.
+struct VideoCase {
+    const char* Name;
+    const char* Before;  // run before the menu
+    const char* Entry;   // the command of entry "a"
+    const char* Kept;    // the video state the menu paints in
+};
+
+class VideoState : public ::testing::TestWithParam<VideoCase> {};
+
+TEST_P(VideoState, MenuPaintsOnAVisibleTextScreen) {
+    const VideoCase& c = GetParam();
+    std::vector<Entry> page = {{"Game", "C:\\", c.Entry}};
+    Machine machine = menu_machine(std::string("video_") + c.Name, page);
+    machine.add_file("KEYS.TXT", {'a', ' ', 'F', '1', ' ', 'x'});
+    ASSERT_TRUE(machine.run({"CLS", "STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT", c.Before,
+                             "KESTA", "C:\\RECORD after"}));
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].Video, c.Kept);
+    std::vector<uint8_t> dump = machine.read("SCR00.BIN");
+    ASSERT_GE(dump.size(), 4000u) << "the screen is no 80-column text screen";
+    dump.resize(4000);
+    expect_screen(Screen{dump}, expected_menu(page, "\\", 1, ColourMode));
+    EXPECT_EQ(records[1].Video, c.Kept) << "the state left after x";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dos, VideoState,
+    ::testing::Values(VideoCase{"graphics_from_an_entry", "REM", "SETMODE 13", "3/80/25/0"},
+                      VideoCase{"forty_columns_from_an_entry", "REM", "SETMODE 1", "3/80/25/0"},
+                      VideoCase{"page_one_from_an_entry", "REM", "SETMODE P1", "3/80/25/0"},
+                      VideoCase{"graphics_before_the_menu", "SETMODE 13", "REM", "3/80/25/0"},
+                      VideoCase{"fifty_rows_kept", "REM", "SETMODE 50", "3/80/50/0"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // Last-fit allocation puts DOS blocks at the top of memory, out of the
 // segment's reach; the work area lives in the program's own block and the
 // background is painted all the same.
