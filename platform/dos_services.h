@@ -59,7 +59,8 @@ uint8_t current_drive_letter();
 
 // Function 47h with drive 0 (the default drive): the current directory without
 // drive and leading "\", at most 64 bytes with its terminating zero, into buffer
-// (64 bytes). Returns the length before the zero byte, or 0 on failure.
+// (64 bytes). Returns the length before the zero byte, or 0 on failure; a
+// platform that finds a longer directory stores 63 bytes and returns its length.
 int16_t current_directory(uint8_t* buffer);
 
 // Function 0Eh: makes drive_number (0 = A) the default drive. A number that

@@ -75,18 +75,23 @@ uint8_t current_drive_letter() {
     return static_cast<uint8_t>('A' + dos::low(r.ax));
 }
 
+// DOS asks for a 64-byte buffer, but some implementations (DOSBox) copy up to
+// 80 bytes and allow longer paths: the call reads into room of its own, and a
+// longer directory is reported by its length, with 63 bytes of it stored.
 int16_t current_directory(uint8_t* buffer) {
+    const int16_t Room = 128, Kept = 63;
+    uint8_t directory[Room];
     dos::CriticalErrorGuard guard;
     Regs r = regs(0x4700);
     r.dx = 0;  // the default drive
-    r.si = near(buffer);
+    r.si = near(directory);
     intr<0x21>(r);
-    if (dos::guarded_outcome(r) != 0) {
-        buffer[0] = 0;
-        return 0;
-    }
+    buffer[0] = 0;
+    if (dos::guarded_outcome(r) != 0) return 0;
     int16_t length = 0;
-    while (length < 63 && buffer[length] != 0) ++length;
+    while (length < Room - 1 && directory[length] != 0) ++length;
+    for (int16_t i = 0; i < length && i < Kept; ++i) buffer[i] = directory[i];
+    buffer[length < Kept ? length : Kept] = 0;
     return length;
 }
 

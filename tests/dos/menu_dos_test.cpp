@@ -327,6 +327,40 @@ TEST(DosMenu, KeysThatComeWhileIdleAreAnswered) {
     EXPECT_TRUE(blank_screen(machine.screen(2)));
 }
 
+// A home of 63 characters (past "\") is the longest the menu keeps: the status
+// line shows all of it and an entry returns there. One character more is
+// refused at start rather than cut (DOSBox allows such paths).
+const std::string DeepHome = "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF";
+
+TEST(DosMenu, DeepestHomeIsKeptWhole) {
+    std::string home = DeepHome + "\\ABCDE.FGH";
+    ASSERT_EQ(home.size(), 64u);
+    std::vector<Entry> page = {{"Record", "C:\\APPS", "RECORD"}};
+    Machine machine("deep_home");
+    machine.add_file(home + "\\Screen.VX", dosbox::pack_screen(test_image()));
+    machine.add_file(home + "\\1", page_file(page));
+    machine.add_recorder(home + "\\TALVERN.EXE");
+    machine.add_recorder("APPS\\RECORD.COM");
+    ASSERT_EQ(machine.run_menu("a F1 x", "", home), 0);
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].Directory, "C:\\APPS");
+    EXPECT_EQ(records[1].Directory, "C:" + home);
+    expect_screen(machine.screen(1), expected_menu(page, home, 1, ColourMode));
+}
+
+TEST(DosMenu, HomeLongerThan63CharactersIsRefused) {
+    std::string home = DeepHome + "\\ABCDEF.GHI";
+    Machine machine("too_deep_home");
+    machine.add_file(home + "\\Screen.VX", dosbox::pack_screen(test_image()));
+    machine.add_file(home + "\\1", page_file(titled_page("One")));
+    ASSERT_EQ(machine.run_menu("x", "", home), 1);
+    Screen after = machine.screen(0);
+    EXPECT_EQ(trim_right(after.text(1, 1, 80)),
+              "kesta: the current directory is longer than 63 characters");
+    EXPECT_TRUE(blank_screen(after, 2));
+}
+
 // With RECORD.COM as the interpreter, it logs exactly what the menu hands over
 // and dumps the screen the interpreter starts on.
 TEST(DosMenu, InterpreterGetsTheTailAndTheShellBanner) {
