@@ -30,6 +30,8 @@ bool release_time_slice() {
 // interrupt controller, so that the wait always ends. The keyboard buffer is
 // checked with interrupts off, and STI takes effect only after the HLT that
 // follows it, so a key that came after the poll cannot be slept through.
+// DOSBox leaves 1680h unanswered (AL stays 80h), so this is its path. Under a
+// V86 monitor (EMM386) HLT traps to the monitor, which carries it out.
 void halt_until_interrupt() {
     uint8_t mask;
     asm volatile("inb $0x21, %0" : "=a"(mask));

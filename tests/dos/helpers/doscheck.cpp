@@ -218,6 +218,9 @@ void check_console() {
     note("mouse reset ax", installed);
     note("mouse buttons", buttons);
     check("mouse state size", mouse_state_size() != 0);
+    dos::Regs slice = dos::regs(0x1680);
+    dos::intr<0x2F>(slice);
+    note("time-slice release answer al (0 = released)", dos::low(slice.ax));
     mouse_button_presses(0);
     check("no presses", mouse_button_presses(0) == 0 && mouse_button_presses(1) == 0);
 }
