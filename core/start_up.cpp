@@ -52,7 +52,8 @@ void record_home_directory() {
     uint8_t directory[64];
     int16_t length = current_directory(directory);
     if (length < 0) length = 0;
-    if (length > 63) length = 63;
+    static const char too_long[] = "kesta: the current directory is longer than 63 characters";
+    if (length > 63) terminate_process(1, reinterpret_cast<const uint8_t*>(too_long), sizeof too_long - 1);
     FixedText<64>& home = menu.HomeLocation.HomeDirectory;
     home.Bytes[0] = '\\';
     for (int16_t i = 0; i < length; ++i) home.Bytes[i + 1] = directory[i];

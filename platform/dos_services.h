@@ -59,7 +59,8 @@ uint8_t current_drive_letter();
 
 // Function 47h with drive 0 (the default drive): the current directory without
 // drive and leading "\", at most 64 bytes with its terminating zero, into buffer
-// (64 bytes). Returns the length before the zero byte, or 0 on failure.
+// (64 bytes). Returns the length before the zero byte, or 0 on failure; a
+// platform that finds a longer directory stores 63 bytes and returns its length.
 int16_t current_directory(uint8_t* buffer);
 
 // Function 0Eh: makes drive_number (0 = A) the default drive. A number that
@@ -78,7 +79,9 @@ int16_t change_directory(const uint8_t* path, int16_t length);
 // itself. A platform may bring the screen up to date here and may wait, but only
 // until a key or a click waits or the second changes, so that the clock, the
 // idle timer and every key are served as promptly as by a loop that never
-// waits (the terminal sleeps here; DOS answers at once).
+// waits. The terminal sleeps here; DOS, after a pass that found no key and no
+// click, gives the processor back until the next interrupt (a timer tick at
+// most 55 ms away).
 DosTime time_of_day();
 DosDate current_date();
 

@@ -3,7 +3,9 @@
 
 #include "platform/common/dos_name.h"
 #include "platform/dos/critical_error.h"
+#include "platform/dos/idle.h"
 #include "platform/dos/machine.h"
+#include "platform/dos/text_mode.h"
 
 using dos::Regs;
 using dos::intr;
@@ -73,18 +75,23 @@ uint8_t current_drive_letter() {
     return static_cast<uint8_t>('A' + dos::low(r.ax));
 }
 
+// DOS asks for a 64-byte buffer, but some implementations (DOSBox) copy up to
+// 80 bytes and allow longer paths: the call reads into room of its own, and a
+// longer directory is reported by its length, with 63 bytes of it stored.
 int16_t current_directory(uint8_t* buffer) {
+    const int16_t Room = 128, Kept = 63;
+    uint8_t directory[Room];
     dos::CriticalErrorGuard guard;
     Regs r = regs(0x4700);
     r.dx = 0;  // the default drive
-    r.si = near(buffer);
+    r.si = near(directory);
     intr<0x21>(r);
-    if (dos::guarded_outcome(r) != 0) {
-        buffer[0] = 0;
-        return 0;
-    }
+    buffer[0] = 0;
+    if (dos::guarded_outcome(r) != 0) return 0;
     int16_t length = 0;
-    while (length < 63 && buffer[length] != 0) ++length;
+    while (length < Room - 1 && directory[length] != 0) ++length;
+    for (int16_t i = 0; i < length && i < Kept; ++i) buffer[i] = directory[i];
+    buffer[length < Kept ? length : Kept] = 0;
     return length;
 }
 
@@ -113,7 +120,10 @@ int16_t change_directory(const uint8_t* path, int16_t length) {
     return dos::guarded_outcome(r);
 }
 
+// The core reads the clock first thing in each pass: this is where a pass that
+// follows one without a key or a click waits for the next interrupt.
 DosTime time_of_day() {
+    dos::idle_if_nothing_happened();
     Regs r = regs(0x2C00);
     intr<0x21>(r);
     return {dos::high(r.cx), dos::low(r.cx), dos::high(r.dx), dos::low(r.dx)};
@@ -133,11 +143,36 @@ void release_unused_memory() {
     asm volatile("movb $0x4A, %%ah\n\tint $0x21" : "=a"(ax), "+b"(bx) : : "memory", "cc");
 }
 
-// A block from function 48h is a segment of its own, but the core addresses
-// memory with near pointers. The block is kept only when all of it lies inside
-// this program's 64 KB segment; with first-fit allocation it follows the cut
-// program block directly. Any other block is given back and counts as none.
+namespace {
+
+// The background's work area (2001 cells of 2 bytes) is reserved in the
+// program's own block, which release_unused_memory keeps: a block from DOS is
+// reachable through a near pointer only while it lies inside this 64 KB
+// segment, and once an entry has left a resident program behind, DOS's free
+// memory starts beyond it. The reserve serves one request at a time.
+enum : uint16_t { ReservedParagraphs = 251 };
+alignas(16) uint8_t reserved_block[ReservedParagraphs * 16];
+bool reserved_in_use;
+
+void free_dos_block(uint32_t segment) {
+    uint32_t ax;
+    asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tmovb $0x49, %%ah\n\tint $0x21\n\tpopw %%es"
+                 : "=a"(ax)
+                 : "r"(segment)
+                 : "memory", "cc");
+}
+
+}  // namespace
+
+// The reserve first; else a block from function 48h, a segment of its own, kept
+// only when all of it lies inside this program's segment (with first-fit
+// allocation it follows the program's block when nothing resident is in the
+// way). Any other block is given back and counts as none.
 void* allocate_paragraphs(uint16_t paragraphs) {
+    if (!reserved_in_use && paragraphs <= ReservedParagraphs) {
+        reserved_in_use = true;
+        return reserved_block;
+    }
     Regs r = regs(0x4800);
     r.bx = paragraphs;
     intr<0x21>(r);
@@ -147,22 +182,17 @@ void* allocate_paragraphs(uint16_t paragraphs) {
     if (first > own && end <= static_cast<uint32_t>(own) + 0x1000) {
         return reinterpret_cast<void*>(static_cast<uintptr_t>((first - own) * 16));
     }
-    uint32_t es = r.ax;
-    asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tmovb $0x49, %%ah\n\tint $0x21\n\tpopw %%es"
-                 : "=a"(es)
-                 : "r"(es)
-                 : "memory", "cc");
+    free_dos_block(first);
     return nullptr;
 }
 
 void free_paragraphs(void* block) {
     if (block == nullptr) return;
-    uint32_t segment = dos::own_segment() + near(block) / 16;
-    uint32_t ax;
-    asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tmovb $0x49, %%ah\n\tint $0x21\n\tpopw %%es"
-                 : "=a"(ax)
-                 : "r"(segment)
-                 : "memory", "cc");
+    if (block == reserved_block) {
+        reserved_in_use = false;
+        return;
+    }
+    free_dos_block(dos::own_segment() + near(block) / 16);
 }
 
 InterruptVector get_interrupt_vector(uint8_t number) {
@@ -245,6 +275,7 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
     uint16_t own = dos::own_segment();
     exec_block = {0, near(tail), own, near(fcb1), own, near(fcb2), own};
     uint32_t result = kesta_dos_exec(near(path), near(&exec_block));
+    dos::ensure_text_screen();
     return static_cast<int16_t>(result & 0xFFFF);
 }
 

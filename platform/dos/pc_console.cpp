@@ -1,7 +1,9 @@
 // The PC console of the menu: BIOS data, text video memory, int 10h, int 16h and int 33h.
 #include "platform/pc_console.h"
 
+#include "platform/dos/idle.h"
 #include "platform/dos/machine.h"
+#include "platform/dos/text_mode.h"
 
 using dos::Regs;
 using dos::intr;
@@ -23,6 +25,26 @@ VideoMode video_get_mode() {
     Regs r = regs(0x0F00);
     intr<0x10>(r);
     return {dos::high(r.ax), dos::low(r.ax), dos::high(r.bx)};
+}
+
+// The menu otherwise never sets a video mode: it paints into whatever 80-column
+// text screen it finds. But a program started from an entry (a game) may end in
+// a graphics mode, in 40 columns or on another display page, and the menu would
+// then write to a screen nobody sees, for the rest of the session, and "x"
+// would leave the user in that mode. So at start and after each child the text
+// screen is set back, and only then.
+void dos::ensure_text_screen() {
+    VideoMode mode = video_get_mode();
+    uint8_t number = mode.Mode & 0x7F;  // bit 7: the screen was not cleared
+    bool text_80 = (number == 2 || number == 3 || number == 7) && mode.Columns == 80;
+    if (!text_80) {
+        bool mono = peek_word(BiosDataSegment, BiosCrtcPort) == 0x3B4;
+        Regs r = regs(mono ? 0x0007 : 0x0003);
+        intr<0x10>(r);  // a mode set also selects page 0
+    } else if (mode.Page != 0) {
+        Regs r = regs(0x0500);
+        intr<0x10>(r);
+    }
 }
 
 bool video_ega_present() {
@@ -69,6 +91,7 @@ void video_teletype(uint8_t character) {
 bool keyboard_key_waiting(bool enhanced) {
     Regs r = regs(enhanced ? 0x1100 : 0x0100);
     intr<0x16>(r);
+    dos::note_input_poll(!r.zero);
     return !r.zero;
 }
 
@@ -112,5 +135,6 @@ uint16_t mouse_button_presses(uint16_t button) {
     Regs r = regs(0x0005);
     r.bx = button;
     intr<0x33>(r);
+    dos::note_input_poll(r.bx != 0);
     return r.bx;
 }

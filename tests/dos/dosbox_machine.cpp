@@ -35,8 +35,8 @@ Machine::Machine(const std::string& name) {
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "C");
     fs::copy_file(KESTA_DOS_COM_FILE, folder_ / "C" / "KESTA.COM");
-    for (const char* helper : {"RECORD.COM", "STUFFKEY.COM", "DOSCHECK.COM", "SETSTRAT.COM",
-                               "PARSENAM.COM"}) {
+    for (const char* helper : {"RECORD.COM", "STUFFKEY.COM", "DOSCHECK.COM", "SETSTRAT.COM", "PARSENAM.COM",
+                               "LATEKEYS.COM", "KEEPTSR.COM", "SETMODE.COM"}) {
         fs::copy_file(fs::path(KESTA_DOS_HELPER_DIR) / helper, folder_ / "C" / helper);
     }
 }
@@ -151,15 +151,16 @@ std::vector<Record> Machine::records() const {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         Record record;
         size_t name = line.find("NAME="), tail = line.find(" TAIL=["), dir = line.rfind("] DIR=");
-        size_t free = line.rfind(" FREE=");
+        size_t free = line.rfind(" FREE="), video = line.rfind(" VIDEO=");
         if (name != 0 || tail == std::string::npos || dir == std::string::npos ||
-            free == std::string::npos) {
+            free == std::string::npos || video == std::string::npos || video < free) {
             throw std::runtime_error("bad RECORD.LOG line: " + line);
         }
         record.Name = line.substr(5, tail - 5);
         record.Tail = line.substr(tail + 7, dir - tail - 7);
         record.Directory = line.substr(dir + 6, free - dir - 6);
-        record.Free = std::stol(line.substr(free + 6));
+        record.Free = std::stol(line.substr(free + 6, video - free - 6));
+        record.Video = line.substr(video + 7);
         out.push_back(record);
     }
     return out;

@@ -2,6 +2,7 @@
 # Measures KESTA.COM: file size, paragraphs kept after start-up, and the memory a
 # program started from the menu gets (the block DOS gives it, through COMSPEC).
 # Usage: tests/dos/measure.sh BUILD_DIR    (after cmake --build BUILD_DIR)
+# It prints the table of the README's "Size and memory" section, ready to paste.
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
 command -v dosbox >/dev/null || { echo "dosbox is not on PATH" >&2; exit 1; }
@@ -46,7 +47,15 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 30 dosbox -conf "$run/dosbox
 paras=$(sed -n 's/^ *0x0*\([0-9a-f]*\) *__paras = .*/\1/p' "$build/KESTA.COM.map")
 child=$(sed -n '1s/.*FREE=\([0-9]*\).*/\1/p' "$run/C/RECORD.LOG")
 alone=$(sed -n '2s/.*FREE=\([0-9]*\).*/\1/p' "$run/C/RECORD.LOG")
-echo "KESTA.COM size:            $(stat -c %s "$build/KESTA.COM") bytes"
-echo "paragraphs kept:           $((16#$paras)) ($((16#$paras * 16)) bytes)"
-echo "free for a child program:  $child paragraphs ($((child * 16)) bytes)"
-echo "free without the menu:     $alone paragraphs ($((alone * 16)) bytes)"
+size=$(stat -c %s "$build/KESTA.COM")
+paras=$((16#$paras))
+# The background's work area, reserved in .bss (the line after its section name).
+reserve=$(sed -n '/reserved_block/{n;s/^ *0x[0-9a-f]* *0x\([0-9a-f]*\) .*/\1/p}' "$build/KESTA.COM.map")
+reserve=$((16#${reserve:-0}))
+group() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+echo "| | |"
+echo "|---|---|"
+echo "| \`KESTA.COM\` | $(group "$size") bytes |"
+echo "| kept after start-up | $(group "$paras") paragraphs ($(group $((paras * 16))) bytes: code, data, .bss with the $(group "$reserve")-byte work area, 4 KB stack) |"
+echo "| free for a program started from the menu | $(group "$child") paragraphs ($(group $((child * 16))) bytes, $((child * 16 / 1024)) KB) |"
+echo "| free for the same program without the menu | $(group "$alone") paragraphs ($(group $((alone * 16))) bytes) |"

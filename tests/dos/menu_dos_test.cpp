@@ -309,6 +309,62 @@ TEST(DosMenu, ShellReturnsHome) {
     expect_screen(machine.screen(1), expected_menu(titled_page("One"), "\\", 1, ColourMode));
 }
 
+// Between passes without input the menu waits for the next interrupt. Keys that
+// come while it waits (LATEKEYS puts one into the BIOS buffer every 36 ticks,
+// about 2 seconds) are answered, and the clock goes on.
+TEST(DosMenu, KeysThatComeWhileIdleAreAnswered) {
+    Machine machine = menu_machine("late_keys", titled_page("One"));
+    ASSERT_TRUE(machine.run({"CLS", "LATEKEYS 36 3B00 3B00 2D78", "KESTA",
+                             "IF ERRORLEVEL 1 ECHO reached >C:\\EL1.TXT", "C:\\RECORD after"}));
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].Tail, " 1 59/writedata");
+    EXPECT_EQ(records[1].Tail, " 1 59/writedata");
+    // The shell creates the file of the redirection even when the IF is false.
+    EXPECT_TRUE(machine.read("EL1.TXT").empty()) << "x did not end the menu with errorlevel 0";
+    std::vector<uint16_t> expected = expected_menu(titled_page("One"), "\\", 1, ColourMode);
+    expect_screen(machine.screen(0), expected);
+    expect_screen(machine.screen(1), expected);
+    check_clock_and_date(machine.screen(1));
+    EXPECT_NE(machine.screen(0).text(23, 43, 11), machine.screen(1).text(23, 43, 11))
+        << "the clock stood still";
+    EXPECT_TRUE(blank_screen(machine.screen(2)));
+}
+
+// A home of 63 characters (past "\") is the longest the menu keeps: the status
+// line shows all of it and an entry returns there. One character more is
+// refused at start rather than cut (DOSBox allows such paths).
+const std::string DeepHome = "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF";
+
+TEST(DosMenu, DeepestHomeIsKeptWhole) {
+    std::string home = DeepHome + "\\ABCDE.FGH";
+    ASSERT_EQ(home.size(), 64u);
+    std::vector<Entry> page = {{"Record", "C:\\APPS", "RECORD"}};
+    Machine machine("deep_home");
+    machine.add_file(home + "\\Screen.VX", dosbox::pack_screen(test_image()));
+    machine.add_file(home + "\\1", page_file(page));
+    machine.add_recorder(home + "\\TALVERN.EXE");
+    machine.add_recorder("APPS\\RECORD.COM");
+    ASSERT_EQ(machine.run_menu("a F1 x", "", home), 0);
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].Directory, "C:\\APPS");
+    EXPECT_EQ(records[1].Directory, "C:" + home);
+    expect_screen(machine.screen(1), expected_menu(page, home, 1, ColourMode));
+}
+
+TEST(DosMenu, HomeLongerThan63CharactersIsRefused) {
+    std::string home = DeepHome + "\\ABCDEF.GHI";
+    Machine machine("too_deep_home");
+    machine.add_file(home + "\\Screen.VX", dosbox::pack_screen(test_image()));
+    machine.add_file(home + "\\1", page_file(titled_page("One")));
+    ASSERT_EQ(machine.run_menu("x", "", home), 1);
+    Screen after = machine.screen(0);
+    EXPECT_EQ(trim_right(after.text(1, 1, 80)),
+              "kesta: the current directory is longer than 63 characters");
+    EXPECT_TRUE(blank_screen(after, 2));
+}
+
 // With RECORD.COM as the interpreter, it logs exactly what the menu hands over
 // and dumps the screen the interpreter starts on.
 TEST(DosMenu, InterpreterGetsTheTailAndTheShellBanner) {
@@ -328,21 +384,69 @@ TEST(DosMenu, InterpreterGetsTheTailAndTheShellBanner) {
     EXPECT_EQ(records[1].Tail, " /C GAME" + std::string(26, ' '));
 }
 
-// The background's work area comes from DOS; a block outside the program's
-// segment (last-fit allocation puts it at the top of memory) is refused, and
-// the paint keeps only the status line and the titles.
-TEST(DosMenu, WorkAreaOutsideTheSegmentPaintsNoImage) {
-    Machine machine = menu_machine("no_work_area", titled_page("One"));
+// An entry that leaves a large resident program behind: DOS's free memory now
+// starts beyond it, out of reach of the menu's near pointers, yet the repaint
+// after the entry and every one after it still shows the background.
+TEST(DosMenu, ResidentProgramFromAnEntryKeepsTheBackground) {
+    std::vector<Entry> page = {{"Resident", "C:\\", "KEEPTSR 3000"}};
+    Machine machine = menu_machine("resident", page);
+    ASSERT_EQ(machine.run_menu("F1 a F1 RIGHT LEFT F1 x"), 0);
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_GE(records[0].Free - records[1].Free, 3000) << "the resident program did not stay";
+    std::vector<uint16_t> expected = expected_menu(page, "\\", 1, ColourMode);
+    expect_screen(machine.screen(0), expected);
+    expect_screen(machine.screen(1), expected);
+    expect_screen(machine.screen(2), expected);
+}
+
+// A program that leaves another video mode, before the menu or from an entry:
+// the menu sets the 80 x 25 text screen back before it paints, and leaves it
+// on "x". An 80 x 50 text screen is kept, the menu in its upper half.
+struct VideoCase {
+    const char* Name;
+    const char* Before;  // run before the menu
+    const char* Entry;   // the command of entry "a"
+    const char* Kept;    // the video state the menu paints in
+};
+
+class VideoState : public ::testing::TestWithParam<VideoCase> {};
+
+TEST_P(VideoState, MenuPaintsOnAVisibleTextScreen) {
+    const VideoCase& c = GetParam();
+    std::vector<Entry> page = {{"Game", "C:\\", c.Entry}};
+    Machine machine = menu_machine(std::string("video_") + c.Name, page);
+    machine.add_file("KEYS.TXT", {'a', ' ', 'F', '1', ' ', 'x'});
+    ASSERT_TRUE(machine.run({"CLS", "STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT", c.Before,
+                             "KESTA", "C:\\RECORD after"}));
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].Video, c.Kept);
+    std::vector<uint8_t> dump = machine.read("SCR00.BIN");
+    ASSERT_GE(dump.size(), 4000u) << "the screen is no 80-column text screen";
+    dump.resize(4000);
+    expect_screen(Screen{dump}, expected_menu(page, "\\", 1, ColourMode));
+    EXPECT_EQ(records[1].Video, c.Kept) << "the state left after x";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dos, VideoState,
+    ::testing::Values(VideoCase{"graphics_from_an_entry", "REM", "SETMODE 13", "3/80/25/0"},
+                      VideoCase{"forty_columns_from_an_entry", "REM", "SETMODE 1", "3/80/25/0"},
+                      VideoCase{"page_one_from_an_entry", "REM", "SETMODE P1", "3/80/25/0"},
+                      VideoCase{"graphics_before_the_menu", "SETMODE 13", "REM", "3/80/25/0"},
+                      VideoCase{"fifty_rows_kept", "REM", "SETMODE 50", "3/80/50/0"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Last-fit allocation puts DOS blocks at the top of memory, out of the
+// segment's reach; the work area lives in the program's own block and the
+// background is painted all the same.
+TEST(DosMenu, LastFitAllocationKeepsTheBackground) {
+    Machine machine = menu_machine("last_fit", titled_page("One"));
     machine.add_file("KEYS.TXT", {'F', '1', ' ', 'x'});
     ASSERT_TRUE(machine.run({"CLS", "STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT",
                              "SETSTRAT 2", "KESTA", "SETSTRAT 0"}));
-    Screen menu = machine.screen(0);
-    std::vector<uint16_t> expected = expected_menu(titled_page("One"), "\\", 1, ColourMode);
-    EXPECT_EQ(menu.cell(4, 9), expected[3 * 80 + 8]);
-    EXPECT_EQ(menu.text(25, 1, 3), "C:\\");
-    EXPECT_EQ(menu.text(25, 70, 6), "PAGE 1");
-    EXPECT_EQ(menu.cell(1, 2), 0x0720) << "the image was painted";
-    EXPECT_EQ(menu.cell(3, 50), 0x0720) << "the image was painted";
+    expect_screen(machine.screen(0), expected_menu(titled_page("One"), "\\", 1, ColourMode));
 }
 
 TEST(DosPlatform, ServicesAnswerInsideDos) {

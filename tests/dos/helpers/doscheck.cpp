@@ -130,24 +130,33 @@ void check_memory() {
     uint16_t kept = dos::peekw(static_cast<uint16_t>(dos::own_segment() - 1), 3);
     check("block cut to the program",
           kept == (reinterpret_cast<uintptr_t>(__stack_top) + 15) / 16, "kept", kept);
+    // The first request is served from the reserve inside the program's block.
     void* block = allocate_paragraphs(251);
     uintptr_t at = reinterpret_cast<uintptr_t>(block);
-    check("block inside the segment", block != nullptr && at >= reinterpret_cast<uintptr_t>(__stack_top) &&
-                                          at + 251 * 16 <= 0x10000, "at", at);
+    check("reserve inside the kept block", block != nullptr && at + 251 * 16 <= reinterpret_cast<uintptr_t>(__stack_top),
+          "at", at);
+    check("reserve needs no DOS block", largest_free_block() == free_before, "free", largest_free_block());
     if (block != nullptr) {
         uint16_t* cells = static_cast<uint16_t*>(block);
         for (uint16_t i = 0; i < 2001; ++i) cells[i] = static_cast<uint16_t>(i * 7);
         bool same = true;
-        uint16_t segment = static_cast<uint16_t>(dos::own_segment() + at / 16);
-        for (uint16_t i = 0; i < 2001; ++i) same = same && dos::peekw(segment, i * 2) == i * 7;
-        check("block holds what was written", same);
-        free_paragraphs(block);
+        for (uint16_t i = 0; i < 2001; ++i) same = same && dos::peekw(dos::own_segment(), static_cast<uint16_t>(at + i * 2)) == i * 7;
+        check("reserve holds what was written", same);
     }
+    // While it is taken, a second one comes from DOS: with first fit right behind the program.
+    void* dos_block = allocate_paragraphs(251);
+    uintptr_t dos_at = reinterpret_cast<uintptr_t>(dos_block);
+    check("DOS block inside the segment", dos_block != nullptr && dos_at >= reinterpret_cast<uintptr_t>(__stack_top) &&
+                                              dos_at + 251 * 16 <= 0x10000, "at", dos_at);
+    free_paragraphs(dos_block);
     check("free gives it back", largest_free_block() == free_before, "free", largest_free_block());
     set_strategy(2);  // last fit: the block lies at the top of memory, far outside
     void* high = allocate_paragraphs(251);
     set_strategy(0);
     check("block outside the segment refused", high == nullptr, "at", reinterpret_cast<uintptr_t>(high));
+    free_paragraphs(block);
+    check("reserve free again", allocate_paragraphs(251) == block);
+    free_paragraphs(block);
     check("refused block given back", largest_free_block() == free_before, "free", largest_free_block());
 }
 
@@ -209,6 +218,9 @@ void check_console() {
     note("mouse reset ax", installed);
     note("mouse buttons", buttons);
     check("mouse state size", mouse_state_size() != 0);
+    dos::Regs slice = dos::regs(0x1680);
+    dos::intr<0x2F>(slice);
+    note("time-slice release answer al (0 = released)", dos::low(slice.ax));
     mouse_button_presses(0);
     check("no presses", mouse_button_presses(0) == 0 && mouse_button_presses(1) == 0);
 }

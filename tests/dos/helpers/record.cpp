@@ -2,6 +2,7 @@
 //
 // Each run appends one line to C:\RECORD.LOG:
 //   NAME=<program path> TAIL=[<command tail>] DIR=<drive:\dir> FREE=<paragraphs>
+//   VIDEO=<mode>/<columns>/<rows>/<page>
 // FREE is the block DOS gave this program at load, which for a .COM is the
 // largest free block: the memory that a program started from the menu gets.
 // and copies the text screen (B800h, or B000h when the CRT port is 3B4h) to the
@@ -94,6 +95,15 @@ extern "C" int dos_main() {
     add_current_directory(line);
     add(line, " FREE=");
     add_number(line, largest);
+    // The video state from the BIOS data area, in decimal.
+    add(line, " VIDEO=");
+    add_number(line, dos::peekb(0x40, 0x49));
+    add(line, "/");
+    add_number(line, dos::peekw(0x40, 0x4A));
+    add(line, "/");
+    add_number(line, dos::peekb(0x40, 0x84) + 1u);
+    add(line, "/");
+    add_number(line, dos::peekb(0x40, 0x62));
     append_line("C:\\RECORD.LOG", line);
 
     dump_screen();
