@@ -35,7 +35,7 @@ int16_t exec_program_path(const DriveTable& drives, const uint8_t* path, std::st
         return 0;
     }
     HostPath resolved;
-    int16_t error = resolve_dos_path(drives, path, length, PathKind::File, &resolved);
+    int16_t error = resolve_dos_path(drives, path, length, PathKind::Program, &resolved);
     if (error != 0) return error;
     *host = resolved.Host;
     return 0;

@@ -20,6 +20,7 @@
 enum class PathCall : uint8_t {
     Open,         // open_for_reading
     ChangeDir,    // change_directory, then current_directory
+    Exec,         // execute_program with an empty tail (Path ends at its zero byte)
 };
 
 struct DosPathCase {
@@ -107,6 +108,16 @@ const DosPathCase DosPathCases[] = {
     {PathCall::ChangeDir, "SUB", "  DEEP", -1, 2, "SUB"},
     {PathCall::ChangeDir, "SUB", "\0DEEP", 5, 2, "SUB"},
     {PathCall::Open, "", "\0TEN.DAT", 8, 2, nullptr},
+    // Programs (CMD.COM is a lone "ret"): every failure to load is 2.
+    {PathCall::Exec, "", "C:\\BIN\\CMD.COM", -1, 0, nullptr},
+    {PathCall::Exec, "", "c:\\bin\\cmd.com", -1, 0, nullptr},
+    {PathCall::Exec, "", "C:\\BIN\\CMD.COM ", -1, 0, nullptr},
+    {PathCall::Exec, "BIN", "CMD.COM", -1, 0, nullptr},
+    {PathCall::Exec, "", "C:\\BIN\\NOFILE.COM", -1, 2, nullptr},
+    {PathCall::Exec, "", "C:\\NODIR\\CMD.COM", -1, 2, nullptr},
+    {PathCall::Exec, "", "Q:\\CMD.COM", -1, 2, nullptr},
+    {PathCall::Exec, "", "C:\\BIN", -1, 2, nullptr},
+    {PathCall::Exec, "", " C:\\BIN\\CMD.COM", -1, 2, nullptr},
 };
 
 const int DosPathCaseCount = sizeof DosPathCases / sizeof DosPathCases[0];

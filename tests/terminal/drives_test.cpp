@@ -3,12 +3,15 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/terminal/drives.h"
+#include "platform/terminal/exec_request.h"
+#include "tests/common/dos_path_cases.h"
 
 namespace {
 
@@ -144,10 +147,10 @@ TEST_F(DriveFixture, FailuresGiveTheDosCodes) {
         {"D:\\Missing\\Screen.VX", PathKind::File, 3},
         {"D:\\Games\\Missing", PathKind::Directory, 3},
         {"D:\\Games\\Screen.VX\\x", PathKind::File, 3},
-        {"Q:\\Games", PathKind::Directory, 15},
+        {"Q:\\Games", PathKind::Directory, 3},
         {"", PathKind::Directory, 3},
-        {std::string(1, '\0') + "D:\\Games", PathKind::Directory, 3},
-        {"    ", PathKind::File, 3},
+        {std::string(1, '\0') + "D:\\Games", PathKind::Directory, 2},
+        {"    ", PathKind::File, 2},
     };
     for (auto& c : cases)
         EXPECT_EQ(resolve(c.Name, c.Kind, &p), c.Error) << c.Name;
@@ -155,6 +158,39 @@ TEST_F(DriveFixture, FailuresGiveTheDosCodes) {
     EXPECT_EQ(change_drive_directory(&table, bytes("D:\\Games\\Screen.VX"), 18), 3);
     EXPECT_EQ(change_drive_directory(&table, bytes("D:\\Nowhere"), 10), 3);
     EXPECT_EQ(table.Directory[3], "");
+}
+
+// The shared path cases (DOSBox's answers) with C: on a folder of its own.
+TEST(DrivePathRules, AnswerAsDosBoxDoes) {
+    char pattern[] = "/tmp/kesta-cases-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string root = pattern;
+    ASSERT_EQ(system(("mkdir -p " + root + "/BIN " + root + "/SUB/DEEP && printf '\\303' > " + root +
+                      "/BIN/CMD.COM && chmod +x " + root + "/BIN/CMD.COM && printf 0123456789 > " + root +
+                      "/TEN.DAT").c_str()),
+              0);
+    DriveTable table;
+    set_up_drives(&table, "");
+    table.Root[2] = table.HostDirectory[2] = root;
+    for (int i = 0; i < DosPathCaseCount; ++i) {
+        const DosPathCase& c = DosPathCases[i];
+        table.Directory[2] = c.Start;
+        const uint8_t* path = reinterpret_cast<const uint8_t*>(c.Path);
+        int length = c.Length >= 0 ? c.Length : static_cast<int>(strlen(c.Path));
+        int16_t error;
+        HostPath resolved;
+        std::string program;
+        if (c.Call == PathCall::Open) {
+            error = resolve_dos_path(table, path, length, PathKind::File, &resolved);
+        } else if (c.Call == PathCall::ChangeDir) {
+            error = change_drive_directory(&table, path, length);
+            EXPECT_EQ(table.Directory[2], c.Directory) << "case " << i << " " << c.Path;
+        } else {
+            error = exec_program_path(table, path, &program);
+        }
+        EXPECT_EQ(error, c.Error) << "case " << i << " " << c.Path;
+    }
+    ASSERT_EQ(system(("rm -rf " + root).c_str()), 0);
 }
 
 TEST_F(DriveFixture, NamesAreCutAtSeventyNineBytes) {

@@ -30,6 +30,7 @@ void start_in(const char* directory) {
 }  // namespace
 
 extern "C" int dos_main() {
+    release_unused_memory();
     for (int i = 0; i < DosPathCaseCount; ++i) {
         const DosPathCase& c = DosPathCases[i];
         start_in(c.Start);
@@ -40,8 +41,12 @@ extern "C" int dos_main() {
             int16_t handle = -1;
             error = open_for_reading(path, length, OpenReadCompatibility, &handle);
             if (error == 0) close_handle(handle);
-        } else {
+        } else if (c.Call == PathCall::ChangeDir) {
             error = change_directory(path, length);
+        } else {
+            static const uint8_t tail[] = {0, 0x0D};
+            static const uint8_t fcb[37] = {};
+            error = execute_program(path, tail, fcb, fcb);
         }
         static uint8_t directory[64];
         int16_t directory_length = current_directory(directory);
