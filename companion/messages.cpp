@@ -1,11 +1,9 @@
 // The messages of the home folder: the file MESSAGES.TXT, shown one screen at a time.
-#include <dirent.h>
-#include <strings.h>
-
 #include <vector>
 
 #include "companion/jobs.h"
 #include "companion/terminal_ui.h"
+#include "platform/host/folder_lookup.h"
 #include "tools/common/files.h"
 
 #include <curses.h>
@@ -58,19 +56,7 @@ bool wait_for_key() {
 
 }  // namespace
 
-std::string find_messages_file(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return std::string();
-    std::string found;
-    while (dirent* item = readdir(dir)) {
-        if (strcasecmp(item->d_name, MessagesName) == 0) {
-            found = item->d_name;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
-}
+std::string find_messages_file(const std::string& folder) { return find_folder_entry(folder, MessagesName); }
 
 void show_messages(const std::string& folder) {
     std::string name = find_messages_file(folder);

@@ -1,10 +1,11 @@
 // How kesta-cmd reads a command line.
 #include "interpreter/command_line.h"
 
-#include <dirent.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/host/folder_lookup.h"
 
 namespace {
 
@@ -31,21 +32,10 @@ std::string in_folder(const std::string& folder, const std::string& name) {
 
 // candidate in folder: its exact name first, else an entry that matches without case.
 std::string find_in_folder(const std::string& folder, const std::string& candidate) {
-    std::string exact = in_folder(folder, candidate);
-    if (is_executable_file(exact)) return exact;
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return std::string();
-    std::string found;
-    while (struct dirent* entry = readdir(dir)) {
-        if (!same_ignoring_case(entry->d_name, candidate)) continue;
-        std::string path = in_folder(folder, entry->d_name);
-        if (is_executable_file(path)) {
-            found = path;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
+    std::string found = find_folder_entry(folder, candidate);
+    if (found.empty()) return std::string();
+    std::string path = in_folder(folder, found);
+    return is_executable_file(path) ? path : std::string();
 }
 
 }  // namespace

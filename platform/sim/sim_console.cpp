@@ -29,7 +29,7 @@ uint16_t peek_word(uint16_t segment, uint16_t offset) {
 }
 
 void video_store(uint16_t segment, uint16_t index, uint16_t cell) {
-    if (segment != adapter_segment() || index >= 2000) {
+    if (segment != adapter_segment() || index >= sim::ScreenCells) {
         ++pc().WrongSegmentWrites;
         return;
     }
@@ -47,9 +47,9 @@ bool video_ega_present() { return pc().Ega; }
 
 void video_clear_window(uint8_t attribute, uint8_t last_row, uint8_t last_column) {
     log("clear");
-    for (int row = 0; row <= last_row && row < 25; ++row) {
-        for (int column = 0; column <= last_column && column < 80; ++column) {
-            pc().Video[row * 80 + column] = static_cast<uint16_t>(0x20 | (attribute << 8));
+    for (int row = 0; row <= last_row && row < sim::ScreenRows; ++row) {
+        for (int column = 0; column <= last_column && column < sim::ScreenColumns; ++column) {
+            pc().Video[row * sim::ScreenColumns + column] = static_cast<uint16_t>(0x20 | (attribute << 8));
         }
     }
 }

@@ -9,8 +9,10 @@
 #include "platform/common/critical_error.h"
 #include "platform/common/dos_error_codes.h"
 #include "platform/common/dos_name.h"
+#include "platform/common/dos_path.h"
 #include "platform/common/parse_name.h"
 #include "platform/dos_services.h"
+#include "platform/host/folder_lookup.h"
 #include "platform/sim/sim_internal.h"
 #include "platform/sim/sim_pc.h"
 
@@ -26,31 +28,17 @@ void log(const std::string& entry) { pc().Log.push_back(entry); }
 
 std::string text_of(const uint8_t* zero_ended) { return reinterpret_cast<const char*>(zero_ended); }
 
-std::vector<std::string> split_path(const std::string& text) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : text) {
-        if (c == '\\' || c == '/') {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
+// The drives as the shared path rules see them; directories holds the bytes
+// that state points at.
+DosDriveState drive_state(std::string* directories) {
+    DosDriveState state{static_cast<uint8_t>(pc().CurrentDrive - 'A'), {}};
+    for (auto& [letter, drive] : pc().Drives) {
+        int d = letter - 'A';
+        if (d < 0 || d >= DosDriveCount) continue;
+        directories[d] = drive.Directory;
+        state.Directory[d] = reinterpret_cast<const uint8_t*>(directories[d].c_str());
     }
-    parts.push_back(part);
-    return parts;
-}
-
-// The entry of folder whose name equals name without regard to case.
-bool find_entry(const std::filesystem::path& folder, const std::string& name, std::filesystem::path* found) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (sim::upper(entry.path().filename().string()) == sim::upper(name)) {
-            *found = entry.path();
-            return true;
-        }
-    }
-    return false;
+    return state;
 }
 
 }  // namespace
@@ -67,56 +55,41 @@ int16_t take_critical_error(char drive) {
     return it != pc().Drives.end() && it->second.NotReady ? 2 : NoCriticalError;
 }
 
-Resolved resolve(const uint8_t* name, Want want, bool guarded) {
-    std::string text = text_of(name);
+Resolved resolve(const uint8_t* name, int16_t length, Want want, bool guarded) {
+    std::string directories[DosDriveCount];
+    DosDriveState state = drive_state(directories);
+    DosPathUse use = want == Want::File        ? DosPathUse::File
+                     : want == Want::Program ? DosPathUse::Program
+                                             : DosPathUse::Directory;
+    DosPath path;
     Resolved result{0, pc().CurrentDrive, "", {}, true};
-    if (text.size() >= 2 && text[1] == ':') {
-        result.Drive = static_cast<char>(toupper(static_cast<unsigned char>(text[0])));
-        text = text.substr(2);
-    }
-    auto drive = pc().Drives.find(result.Drive);
-    if (drive == pc().Drives.end()) {
-        result.Error = DosPathNotFound;
-        return result;
-    }
-    int16_t critical = guarded ? take_critical_error(result.Drive) : int16_t{NoCriticalError};
+    int16_t error = dos_path_parts(state, name, length, use, &path);
+    result.Drive = static_cast<char>('A' + path.Drive);
+    // A name that reaches a drive meets the critical errors queued for it.
+    bool reaches_drive = length > 0 && path.Drive < DosDriveCount && state.Directory[path.Drive] != nullptr;
+    int16_t critical = guarded && reaches_drive ? take_critical_error(result.Drive) : int16_t{NoCriticalError};
     if (critical != NoCriticalError) {
         result.Error = map_critical_error(DosFailOnCriticalError, critical);
         return result;
     }
-    // A relative name starts from the drive's current directory.
-    std::vector<std::string> components;
-    bool relative = text.empty() || (text[0] != '\\' && text[0] != '/');
-    if (relative && !drive->second.Directory.empty()) components = split_path(drive->second.Directory);
-    for (const std::string& part : split_path(text)) {
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (!components.empty()) components.pop_back();
-            continue;
-        }
-        components.push_back(part);
+    if (error != 0) {
+        result.Error = error;
+        return result;
     }
-    std::filesystem::path host = drive->second.Root;
+    std::filesystem::path host = pc().Drives.at(result.Drive).Root;
     std::string directory;
-    for (size_t i = 0; i < components.size(); ++i) {
-        bool last = i + 1 == components.size();
-        std::filesystem::path found;
-        if (!find_entry(host, components[i], &found)) {
-            result.Error = last && want == Want::File ? DosFileNotFound : DosPathNotFound;
-            return result;
-        }
-        bool is_directory = std::filesystem::is_directory(found);
-        if (!last && !is_directory) {
-            result.Error = DosPathNotFound;
-            return result;
-        }
-        host = found;
+    for (int i = 0; i < path.Count; ++i) {
+        std::string wanted(reinterpret_cast<const char*>(path.Text + path.Start[i]), path.Length[i]);
+        std::string found = find_folder_entry(host.string(), wanted);
+        bool is_directory = !found.empty() && std::filesystem::is_directory(host / found);
+        result.Error = dos_part_error(path, i, use, !found.empty(), is_directory);
+        if (result.Error != 0) return result;
+        host /= found;
         if (!directory.empty()) directory += '\\';
-        directory += found.filename().string();
+        directory += found;
         result.IsDirectory = is_directory;
     }
-    if (want == Want::File && result.IsDirectory) result.Error = DosAccessDenied;
-    if (want == Want::Directory && !result.IsDirectory) result.Error = DosPathNotFound;
+    result.Error = dos_found_error(use, result.IsDirectory, true, static_cast<int>(directory.size()));
     result.Host = host;
     result.Directory = directory;
     return result;
@@ -132,7 +105,7 @@ bool file_present(const uint8_t* name, int16_t length) {
     uint8_t mode = dos_version_major() >= 3 ? OpenReadDenyNone : OpenReadCompatibility;
     log("present " + text_of(dos_name) + " mode " + std::to_string(mode));
     // The presence test opens the file too, so it meets the same limit.
-    return sim::resolve(dos_name, sim::Want::File).Error == 0 && pc().Files.size() < MaxOpenFiles;
+    return sim::resolve(name, length, sim::Want::File).Error == 0 && pc().Files.size() < MaxOpenFiles;
 }
 
 int16_t open_for_reading(const uint8_t* name, int16_t length, uint8_t mode, int16_t* handle) {
@@ -140,7 +113,7 @@ int16_t open_for_reading(const uint8_t* name, int16_t length, uint8_t mode, int1
     int16_t error = make_dos_name(name, length, dos_name);
     if (error != 0) return error;
     log("open " + text_of(dos_name) + " mode " + std::to_string(mode));
-    sim::Resolved file = sim::resolve(dos_name, sim::Want::File);
+    sim::Resolved file = sim::resolve(name, length, sim::Want::File);
     if (file.Error != 0) return file.Error;
     if (pc().Files.size() >= MaxOpenFiles) return DosTooManyOpenFiles;
     std::ifstream in(file.Host, std::ios::binary);
@@ -192,11 +165,9 @@ int16_t change_directory(const uint8_t* path, int16_t length) {
     uint8_t dos_name[DosNameBufferBytes];
     int16_t error = make_dos_name(path, length, dos_name);
     std::string text = text_of(dos_name);
-    // DOS takes the name up to its zero byte and passes over trailing blanks.
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (error == 0 && text.empty()) error = DosPathNotFound;
     if (error == 0) {
-        sim::Resolved directory = sim::resolve(reinterpret_cast<const uint8_t*>(text.c_str()), sim::Want::Directory);
+        sim::Resolved directory = sim::resolve(path, length, sim::Want::Directory);
         error = directory.Error;
         if (error == 0) pc().Drives[directory.Drive].Directory = directory.Directory;
     }
@@ -236,7 +207,8 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
         record.Fcb2[i] = fcb2[i];
     }
     int16_t error = DosFileNotFound;
-    if (!record.Path.empty()) error = sim::resolve(path, sim::Want::File, false).Error;
+    if (!record.Path.empty())
+        error = sim::resolve(path, static_cast<int16_t>(record.Path.size()), sim::Want::Program, false).Error;
     record.Ran = error == 0;
     record.Drive = pc().CurrentDrive;
     record.Directory = pc().Drives.at(pc().CurrentDrive).Directory;

@@ -23,12 +23,12 @@ struct Resolved {
     bool IsDirectory;
 };
 
-enum class Want { File, Directory };
+enum class Want { File, Directory, Program };
 
-// Resolves the bytes of name up to its zero byte; names are matched without
-// regard to case, as DOS does. A guarded call (every file and directory call of
+// Resolves the counted name by the shared DOS path rules (dos_path.h); names
+// are matched without regard to case, as DOS does. A guarded call (every file and directory call of
 // the menu) meets the critical errors queued for it; exec runs unguarded.
-Resolved resolve(const uint8_t* name, Want want, bool guarded = true);
+Resolved resolve(const uint8_t* name, int16_t length, Want want, bool guarded = true);
 
 // -1, or the device code of a critical error that the call in progress raises
 // on drive: the next of CriticalErrors while there are any, else code 2

@@ -51,15 +51,15 @@ void reset() {
     temp_root = make_temp_root();
 
     Pc& p = machine;
-    for (uint16_t& cell : p.Video) cell = 0x0720;
+    for (uint16_t& cell : p.Video) cell = BlankCell;
     p.WrongSegmentWrites = 0;
     p.CursorRow = 5;
     p.CursorColumn = 7;
     p.CursorShape = 0x0607;
-    p.Mode = {80, 3, 0};
+    p.Mode = {ScreenColumns, 3, 0};
     p.Ega = true;
     for (uint8_t& byte : p.Bios) byte = 0;
-    p.Bios[BiosVideoColumns] = 80;
+    p.Bios[BiosVideoColumns] = ScreenColumns;
     p.Bios[BiosCrtcPort] = 0xD4;
     p.Bios[BiosCrtcPort + 1] = 0x03;
     p.Bios[BiosRowsMinusOne] = 24;
@@ -141,11 +141,11 @@ void set_environment(const std::vector<std::string>& entries) {
 void set_command_tail(const std::string& tail) { machine.CommandTail.assign(tail.begin(), tail.end()); }
 
 uint8_t character_at(int row, int column) {
-    return static_cast<uint8_t>(machine.Video[(row - 1) * 80 + column - 1] & 0xFF);
+    return static_cast<uint8_t>(machine.Video[(row - 1) * ScreenColumns + column - 1] & 0xFF);
 }
 
 uint8_t attribute_at(int row, int column) {
-    return static_cast<uint8_t>(machine.Video[(row - 1) * 80 + column - 1] >> 8);
+    return static_cast<uint8_t>(machine.Video[(row - 1) * ScreenColumns + column - 1] >> 8);
 }
 
 std::string row_text(int row, int column, int count) {

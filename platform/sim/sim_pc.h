@@ -18,6 +18,16 @@
 
 namespace sim {
 
+// The simulated adapter's text screen.
+enum : int {
+    ScreenColumns = 80,
+    ScreenRows = 25,
+    ScreenCells = ScreenColumns * ScreenRows,
+};
+enum : uint16_t {
+    BlankCell = 0x0720,  // a blank in light grey on black, as the BIOS clears the screen
+};
+
 struct Key {
     uint8_t Character;
     uint8_t Scan;
@@ -61,7 +71,7 @@ struct OpenFile {
 
 struct Pc {
     // Console.
-    uint16_t Video[2000];
+    uint16_t Video[ScreenCells];
     int WrongSegmentWrites;        // stores to the segment the adapter does not use
     uint8_t CursorRow, CursorColumn;
     uint16_t CursorShape;          // CH high, CL low; bit 5 of CH hides it

@@ -21,6 +21,7 @@
 #include "platform/terminal/dos_errors.h"
 #include "platform/terminal/drives.h"
 #include "platform/terminal/exec_request.h"
+#include "platform/terminal/host_environment.h"
 #include "platform/terminal/host_platform.h"
 #include "platform/terminal/host_text.h"
 #include "platform/terminal/job_control.h"
@@ -62,15 +63,28 @@ int16_t open_host(const uint8_t* name, int16_t length, int* fd) {
 
 }  // namespace
 
+// Ends kesta before the terminal is taken over, with a line that says why.
+[[noreturn]] void fail_at_start(const std::string& why) {
+    fprintf(stderr, "kesta: %s\n", why.c_str());
+    exit(1);
+}
+
 void host_dos_start(int argc, char** argv) {
     set_up_drives(&dos.Drives, getenv("KESTA_DRIVES"));
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) != nullptr) choose_home(&dos.Drives, cwd);
-    for (char** entry = environ; entry && *entry; ++entry) {
-        size_t length = strlen(*entry);
-        dos.Environment.insert(dos.Environment.end(), *entry, *entry + length + 1);
-    }
-    dos.Environment.push_back(0);
+    char* cwd = getcwd(nullptr, 0);
+    if (cwd == nullptr)
+        fail_at_start(std::string("cannot read the name of the current folder (") + strerror(errno) + ")");
+    char home = choose_home(&dos.Drives, cwd);
+    if (home == 0)
+        fail_at_start(std::string("no drive letter is free for the current folder ") + cwd +
+                      " (KESTA_DRIVES takes them all)");
+    free(cwd);
+    EnvironmentBlock block = build_environment_block(environ, kesta_cmd_beside_program());
+    if (block.Cut)
+        fprintf(stderr, "kesta: the environment is longer than 64 KB; the variables that did not fit were left out\n");
+    if (block.ComspecUnspellable)
+        fprintf(stderr, "kesta: COMSPEC has a character code page 437 cannot spell; programs may not start\n");
+    dos.Environment = std::move(block.Bytes);
     std::string joined;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) joined += ' ';

@@ -1,9 +1,11 @@
 // DOS drives and paths on the host file system.
 #include "platform/terminal/drives.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/common/dos_path.h"
+#include "platform/host/folder_lookup.h"
 #include "platform/terminal/dos_errors.h"
 #include "platform/terminal/host_text.h"
 
@@ -13,54 +15,29 @@ std::string join(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-bool is_separator(uint8_t b) { return b == '\\' || b == '/'; }
-
 uint8_t upper(uint8_t b) { return (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 32) : b; }
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (upper(static_cast<uint8_t>(a[i])) != upper(static_cast<uint8_t>(b[i]))) return false;
-    return true;
-}
-
-// The entry of folder called name: the exact name when it exists, else the first
-// that matches without regard to case. Empty when there is none.
-std::string find_entry(const std::string& folder, const std::string& name) {
-    struct stat info;
-    if (stat(join(folder, name).c_str(), &info) == 0) return name;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return std::string();
-    std::string found;
-    while (struct dirent* entry = readdir(dir)) {
-        if (same_ignoring_case(entry->d_name, name)) {
-            found = entry->d_name;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
-}
 
 bool is_directory(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Splits DOS text at separators into out, applying "." and ".." as DOS does.
-void add_components(const std::string& text, std::string* parts, int* count, int limit) {
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = start;
-        while (end < text.size() && !is_separator(static_cast<uint8_t>(text[end]))) ++end;
-        std::string part = text.substr(start, end - start);
-        if (part == "..") {
-            if (*count > 0) --*count;
-        } else if (!part.empty() && part != "." && *count < limit) {
-            parts[(*count)++] = part;
-        }
-        start = end + 1;
-    }
+// The table as the shared path rules see it.
+DosDriveState drive_state(const DriveTable& table) {
+    DosDriveState state{static_cast<uint8_t>(table.Default), {}};
+    for (int d = 0; d < DriveCount; ++d)
+        if (!table.Root[d].empty())
+            state.Directory[d] = reinterpret_cast<const uint8_t*>(table.Directory[d].c_str());
+    return state;
+}
+
+// The free letter for a home of its own: the first from H: on, else one below H:.
+int free_home_letter(const DriveTable& table) {
+    for (int d = FirstHomeDrive; d < DriveCount; ++d)
+        if (table.Root[d].empty()) return d;
+    for (int d = 0; d < FirstHomeDrive; ++d)
+        if (table.Root[d].empty()) return d;
+    return -1;
 }
 
 }  // namespace
@@ -111,76 +88,66 @@ char choose_home(DriveTable* table, const std::string& cwd) {
     if (fits) {
         for (char& c : dos)
             if (c == '/') c = '\\';
+        // The menu returns home by this name: it must read back as the same folders.
+        fits = dos_directory_reads_back(reinterpret_cast<const uint8_t*>(dos.data()),
+                                        static_cast<int>(dos.size()));
+    }
+    if (fits) {
         table->Default = best;
         table->Directory[best] = dos;
         table->HostDirectory[best] = cwd;
         return static_cast<char>('A' + best);
     }
-    for (int d = FirstHomeDrive; d < DriveCount; ++d) {
-        if (!table->Root[d].empty()) continue;
-        table->Root[d] = cwd;
-        table->Directory[d].clear();
-        table->HostDirectory[d] = cwd;
-        table->Default = d;
-        return static_cast<char>('A' + d);
-    }
-    table->Default = best;  // every letter taken: the home drive's root it is
-    return static_cast<char>('A' + best);
+    int d = free_home_letter(*table);
+    if (d < 0) return 0;
+    table->Root[d] = cwd;
+    table->Directory[d].clear();
+    table->HostDirectory[d] = cwd;
+    table->Default = d;
+    return static_cast<char>('A' + d);
 }
 
 int16_t resolve_dos_path(const DriveTable& table, const uint8_t* name, int length, PathKind kind,
                          HostPath* out) {
+    DosPathUse use = kind == PathKind::File        ? DosPathUse::File
+                     : kind == PathKind::Program ? DosPathUse::Program
+                                                 : DosPathUse::Directory;
+    DosPath path;
     if (length > DosNameMax) length = DosNameMax;
-    int end = 0;
-    while (end < length && name[end] != 0) ++end;
-    while (end > 0 && name[end - 1] == ' ') --end;
-    if (end == 0) return DosPathNotFound;
-    int drive = table.Default;
-    int at = 0;
-    if (end >= 2 && name[1] == ':') {
-        uint8_t letter = upper(name[0]);
-        if (letter < 'A' || letter > 'Z') return DosInvalidDrive;
-        drive = letter - 'A';
-        at = 2;
-    }
-    if (table.Root[drive].empty()) return DosInvalidDrive;
-    std::string text(reinterpret_cast<const char*>(name + at), static_cast<size_t>(end - at));
-    const int limit = 64;
-    std::string parts[limit];
-    int count = 0;
-    if (text.empty() || !is_separator(static_cast<uint8_t>(text[0])))
-        add_components(table.Directory[drive], parts, &count, limit);
-    add_components(text, parts, &count, limit);
-    if (count == 0 && kind == PathKind::File) return DosFileNotFound;
-
-    std::string host = table.Root[drive];
+    int16_t error = dos_path_parts(drive_state(table), name, static_cast<int16_t>(length), use, &path);
+    if (error != 0) return error;
+    std::string host = table.Root[path.Drive];
     std::string dos;
-    for (int i = 0; i < count; ++i) {
-        bool last = i == count - 1;
-        std::string wanted = cp437_name_to_utf8(reinterpret_cast<const uint8_t*>(parts[i].data()),
-                                                static_cast<int>(parts[i].size()));
-        std::string found = find_entry(host, wanted);
-        if (found.empty())
-            return (last && kind == PathKind::File) ? DosFileNotFound : DosPathNotFound;
-        host = join(host, found);
-        if (!last && !is_directory(host)) return DosPathNotFound;
+    bool directory = true;
+    for (int i = 0; i < path.Count; ++i) {
+        const uint8_t* part = path.Text + path.Start[i];
+        std::string found = find_folder_entry(host, cp437_name_to_utf8(part, path.Length[i]));
+        if (!found.empty()) host = join(host, found);
+        directory = !found.empty() && is_directory(host);
+        error = dos_part_error(path, i, use, !found.empty(), directory);
+        if (error != 0) return error;
         std::string spelt;
-        if (!utf8_name_to_cp437(found, &spelt)) spelt = parts[i];
+        if (!utf8_name_to_cp437(found, &spelt)) spelt.assign(reinterpret_cast<const char*>(part), path.Length[i]);
         if (!dos.empty()) dos += '\\';
         dos += spelt;
     }
-    out->Drive = drive;
+    error = dos_found_error(use, directory, true, static_cast<int>(dos.size()));
+    if (use != DosPathUse::Directory && error != 0) return error;
+    out->Drive = path.Drive;
     out->Host = host;
     out->Directory = dos;
     return 0;
 }
 
+bool may_enter_directory(const std::string& host) { return access(host.c_str(), X_OK) == 0; }
+
 int16_t change_drive_directory(DriveTable* table, const uint8_t* path, int length) {
     HostPath target;
     int16_t error = resolve_dos_path(*table, path, length, PathKind::Directory, &target);
     if (error != 0) return error;
-    if (!is_directory(target.Host) || target.Directory.size() > DosDirectoryMax)
-        return DosPathNotFound;
+    error = dos_found_error(DosPathUse::Directory, is_directory(target.Host), may_enter_directory(target.Host),
+                            static_cast<int>(target.Directory.size()));
+    if (error != 0) return error;
     table->Directory[target.Drive] = target.Directory;
     table->HostDirectory[target.Drive] = target.Host;
     return 0;

@@ -26,9 +26,11 @@ struct DriveTable {
 void set_up_drives(DriveTable* table, const char* spec);
 
 // Makes the drive whose root is the longest prefix of cwd the default, with the
-// rest of cwd as its current directory. When that rest is longer than DOS allows
-// or cannot be spelt in code page 437, the first free letter from H: on becomes
-// a drive whose root is cwd itself. Returns the letter chosen ('C', 'H', ...).
+// rest of cwd as its current directory. When that rest is longer than DOS allows,
+// cannot be spelt in code page 437, or would not read back as the same folders
+// by DOS's rules (a name that ends in a blank), the first free letter from H:
+// on (else below H:) becomes a drive whose root is cwd itself. Returns the
+// letter chosen ('C', 'H', ...), or 0 when every letter is taken.
 char choose_home(DriveTable* table, const std::string& cwd);
 
 // A DOS name resolved to the host.
@@ -38,19 +40,18 @@ struct HostPath {
     std::string Directory;  // DOS form under the drive's root, code page 437, no leading "\"
 };
 
-enum class PathKind : uint8_t { File, Directory };
+enum class PathKind : uint8_t { File, Directory, Program };  // as DosPathUse
 
-// Resolves a name or path as DOS would: cut to 79 bytes, ended by a zero byte
-// or by the blanks that trail it; an optional drive and ":"; "\" or "/" between
-// components; relative to the drive's current directory unless it starts with a
-// separator. A component that does not exist under its exact name is matched
-// without regard to ASCII case. Returns 0 or the DOS error (2 no such file, 3 no
-// such path, 15 no such drive) for what kind names.
+// Resolves a name or path by the shared DOS path rules (platform/common/dos_path.h).
+// A component that does not exist under its exact name is matched without
+// regard to ASCII case. Returns 0 or the DOS error (2 no such file, 3 no such
+// path or drive, 5 a folder opened as a file) for what kind names.
 int16_t resolve_dos_path(const DriveTable& table, const uint8_t* name, int length, PathKind kind,
                          HostPath* out);
 
 // Function 3Bh on the table: the path's drive gets the path as its current
-// directory. Returns 0 or the DOS error.
+// directory. Returns 0 or the DOS error; a folder this process may not enter
+// (no search permission) is 5.
 int16_t change_drive_directory(DriveTable* table, const uint8_t* path, int length);
 
 #endif

@@ -31,11 +31,11 @@ int16_t exec_program_path(const DriveTable& drives, const uint8_t* path, std::st
     int length = static_cast<int>(strlen(reinterpret_cast<const char*>(path)));
     if (length == 0) return DosFileNotFound;
     if (path[0] == '/') {
-        host->assign(reinterpret_cast<const char*>(path), static_cast<size_t>(length));
+        *host = cp437_name_to_utf8(path, length);  // the environment holds it in code page 437
         return 0;
     }
     HostPath resolved;
-    int16_t error = resolve_dos_path(drives, path, length, PathKind::File, &resolved);
+    int16_t error = resolve_dos_path(drives, path, length, PathKind::Program, &resolved);
     if (error != 0) return error;
     *host = resolved.Host;
     return 0;

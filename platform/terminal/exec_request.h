@@ -17,7 +17,8 @@
 std::vector<std::string> exec_arguments(const std::string& program, const uint8_t* tail);
 
 // The host program a DOS exec path names (it ends at its zero byte): an absolute
-// host path ("/usr/bin/kesta-cmd") as it stands, else a DOS path resolved through
+// host path ("/usr/bin/kesta-cmd") as it stands (its code page 437 bytes back
+// in UTF-8), else a DOS path resolved through
 // the drives. Never searched on PATH. Returns 0 or the DOS error.
 int16_t exec_program_path(const DriveTable& drives, const uint8_t* path, std::string* host);
 

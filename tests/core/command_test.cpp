@@ -76,7 +76,7 @@ TEST_F(Command, InterpreterSearch) {
         {"short entries", {"A=1", "COMSPE", "COMSPEC=C:\\COMMAND.COM"}, "C:\\COMMAND.COM", true},
         {"empty value fails to load", {"COMSPEC="}, "", false},
         {"missing interpreter fails to load", {"COMSPEC=C:\\NONE.COM"}, "C:\\NONE.COM", false},
-        {"value kept as it stands", {"COMSPEC=c:\\command.com "}, "c:\\command.com ", false},
+        {"value kept as it stands", {"COMSPEC=c:\\command.com "}, "c:\\command.com ", true},
         {"empty environment", {}, nullptr, false},
     };
     for (const Case& c : cases) {

@@ -196,7 +196,7 @@ TEST_F(MainLoop, EntryWhoseDirectoryCannotBeEnteredRunsNothing) {
     const std::pair<uint8_t, std::vector<std::string>> cases[] = {
         {'a', {"drive D", "chdir D:\\APPS = 3", "drive C", "chdir \\MENU = 0"}},
         {'b', {"drive C", "chdir Z:\\X = 3", "drive C", "chdir \\MENU = 0"}},
-        {'q', {"drive C", "chdir  = 3", "drive C", "chdir \\MENU = 0"}},
+        {'q', {"drive C", "chdir  = 2", "drive C", "chdir \\MENU = 0"}},  // blanks only, as DOSBox
     };
     for (const auto& [key, expected] : cases) {
         pc().Log.clear();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/dos_path_cases.h"
 #include "tests/core/parse_name_cases.h"
 #include "tests/dos/dosbox_machine.h"
 
@@ -494,4 +495,25 @@ TEST(DosPlatform, ParseNameGivesTheMeasuredCases) {
         EXPECT_EQ(got[3].str(), expected(c.Second)) << "second FCB of [" << c.Text << "]";
     }
     EXPECT_EQ(count, std::size(parse_name_cases::Cases));
+}
+
+// The shared path cases through the DOS build: what DOSBox answers is what the
+// table holds, and what the simulated PC and the terminal are held to.
+TEST(DosPlatform, PathCasesAnswerAsTheTableSays) {
+    Machine machine("path_cases");
+    machine.add_directory("SUB\\DEEP");
+    machine.add_file("BIN\\CMD.COM", {0xC3});
+    machine.add_file("TEN.DAT", std::vector<uint8_t>(10, '*'));
+    ASSERT_TRUE(machine.run({"PATHCASE"}));
+    std::vector<uint8_t> log = machine.read("PATHS.LOG");
+    std::string text(log.begin(), log.end());
+    for (int i = 0; i < DosPathCaseCount; ++i) {
+        const DosPathCase& c = DosPathCases[i];
+        std::string expected = "case " + std::to_string(i) + " error " + std::to_string(c.Error) + " dir ";
+        size_t at = text.find(expected);
+        EXPECT_NE(at, std::string::npos) << "case " << i << " (" << c.Path << "): " << text;
+        if (at == std::string::npos || c.Call != PathCall::ChangeDir) continue;
+        size_t start = at + expected.size();
+        EXPECT_EQ(text.substr(start, text.find('\r', start) - start), c.Directory) << "case " << i;
+    }
 }

@@ -171,6 +171,18 @@ def case_comspec(s):
     quit_menu(s)
 
 
+def case_comspec_unset(s):
+    # Without COMSPEC the menu is given the kesta-cmd beside kesta: the shell
+    # is that interpreter, and "exit" brings the menu back.
+    s.wait_text(4, 9, "Alpha game")
+    s.keys("s")
+    s.wait_text(1, 1, "Type <EXIT> to return to Menu Kesta")
+    s.keys("exit", "Enter")
+    wait_menu(s)
+    check(not os.path.exists(os.path.join(s.work, "rc")), "the menu is still running")
+    quit_menu(s)
+
+
 # ----- files -----------------------------------------------------------------
 
 def case_unreadable_screen(s):
@@ -360,7 +372,7 @@ CASES = {
     "child_faults": (case_child_faults, {"prepare": fault_page}),
     "resize_during_child": (case_resize_during_child, {"prepare": fault_page}),
     "small_terminal": (case_small_terminal, {"size": (50, 20)}),
-    "comspec_unset": (case_comspec, {"env": {"COMSPEC": None}}),
+    "comspec_unset": (case_comspec_unset, {"env": {"COMSPEC": None}}),
     "comspec_empty": (case_comspec, {"env": {"COMSPEC": ""}}),
     "comspec_missing": (case_comspec, {"env": {"COMSPEC": "$RECORDER.missing"}}),
     "comspec_folder": (case_comspec, {"env": {"COMSPEC": "/usr/bin"}}),

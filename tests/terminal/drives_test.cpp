@@ -3,12 +3,16 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/terminal/drives.h"
+#include "platform/terminal/exec_request.h"
+#include "tests/common/dos_path_cases.h"
 
 namespace {
 
@@ -144,10 +148,10 @@ TEST_F(DriveFixture, FailuresGiveTheDosCodes) {
         {"D:\\Missing\\Screen.VX", PathKind::File, 3},
         {"D:\\Games\\Missing", PathKind::Directory, 3},
         {"D:\\Games\\Screen.VX\\x", PathKind::File, 3},
-        {"Q:\\Games", PathKind::Directory, 15},
+        {"Q:\\Games", PathKind::Directory, 3},
         {"", PathKind::Directory, 3},
-        {std::string(1, '\0') + "D:\\Games", PathKind::Directory, 3},
-        {"    ", PathKind::File, 3},
+        {std::string(1, '\0') + "D:\\Games", PathKind::Directory, 2},
+        {"    ", PathKind::File, 2},
     };
     for (auto& c : cases)
         EXPECT_EQ(resolve(c.Name, c.Kind, &p), c.Error) << c.Name;
@@ -157,11 +161,118 @@ TEST_F(DriveFixture, FailuresGiveTheDosCodes) {
     EXPECT_EQ(table.Directory[3], "");
 }
 
+// The shared path cases (DOSBox's answers) with C: on a folder of its own.
+TEST(DrivePathRules, AnswerAsDosBoxDoes) {
+    char pattern[] = "/tmp/kesta-cases-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string root = pattern;
+    ASSERT_EQ(system(("mkdir -p " + root + "/BIN " + root + "/SUB/DEEP && printf '\\303' > " + root +
+                      "/BIN/CMD.COM && chmod +x " + root + "/BIN/CMD.COM && printf 0123456789 > " + root +
+                      "/TEN.DAT").c_str()),
+              0);
+    DriveTable table;
+    set_up_drives(&table, "");
+    table.Root[2] = table.HostDirectory[2] = root;
+    for (int i = 0; i < DosPathCaseCount; ++i) {
+        const DosPathCase& c = DosPathCases[i];
+        table.Directory[2] = c.Start;
+        const uint8_t* path = reinterpret_cast<const uint8_t*>(c.Path);
+        int length = c.Length >= 0 ? c.Length : static_cast<int>(strlen(c.Path));
+        int16_t error;
+        HostPath resolved;
+        std::string program;
+        if (c.Call == PathCall::Open) {
+            error = resolve_dos_path(table, path, length, PathKind::File, &resolved);
+        } else if (c.Call == PathCall::ChangeDir) {
+            error = change_drive_directory(&table, path, length);
+            EXPECT_EQ(table.Directory[2], c.Directory) << "case " << i << " " << c.Path;
+        } else {
+            error = exec_program_path(table, path, &program);
+        }
+        EXPECT_EQ(error, c.Error) << "case " << i << " " << c.Path;
+    }
+    ASSERT_EQ(system(("rm -rf " + root).c_str()), 0);
+}
+
 TEST_F(DriveFixture, NamesAreCutAtSeventyNineBytes) {
     std::string name = "D:\\Games\\Play" + std::string(66, ' ') + "X";  // X is byte 80
     HostPath p;
     ASSERT_EQ(resolve(name, PathKind::Directory, &p), 0);
     EXPECT_EQ(p.Host, root + "/Games/Play");
+}
+
+}  // namespace
+
+namespace {
+
+// A home whose DOS name would not read back (trailing blanks) gets a drive of
+// its own, so that the way home is the drive's root.
+TEST(DriveList, HomesEndingInBlanksBecomeTheRootOfADrive) {
+    char pattern[] = "/tmp/kesta-home-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string parent = pattern;
+    for (std::string name : {"home ", "   "}) {
+        std::string home = parent + "/" + name;
+        ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+        DriveTable t;
+        set_up_drives(&t, "");
+        EXPECT_EQ(choose_home(&t, home), 'H') << "[" << name << "]";
+        EXPECT_EQ(t.Root[7], home);
+        // The way the menu returns home: "\" and the current directory.
+        std::string back = "\\" + t.Directory[7];
+        ASSERT_EQ(change_drive_directory(&t, bytes(back), size(back)), 0);
+        EXPECT_EQ(t.HostDirectory[7], home);
+        rmdir(home.c_str());
+    }
+    rmdir(parent.c_str());
+}
+
+// With H: to Z: taken, a long home takes a free letter below H:; with every
+// letter taken there is no home drive to give.
+TEST(DriveList, LongHomesTakeALetterBelowHWhenHToZAreTaken) {
+    std::string spec;
+    for (char letter = 'H'; letter <= 'Z'; ++letter) spec += std::string(1, letter) + "=/mnt/" + letter + ";";
+    DriveTable t;
+    set_up_drives(&t, spec.c_str());
+    std::string long_home = "/" + std::string(70, 'a');
+    EXPECT_EQ(choose_home(&t, long_home), 'A');
+    EXPECT_EQ(t.Root[0], long_home);
+    set_up_drives(&t, (spec + "A=/a;B=/b;D=/d;E=/e;F=/f;G=/g").c_str());
+    EXPECT_EQ(choose_home(&t, long_home), 0);
+}
+
+// A folder that exists but may not be entered is access denied (5), and the
+// current directory stays; as root, the check runs as nobody.
+TEST(DriveList, FoldersThatMayNotBeEnteredAreRefusedWithFive) {
+    char pattern[] = "/tmp/kesta-locked-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string root = pattern;
+    ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((root + "/Locked").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((root + "/Open").c_str(), 0755), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0) {
+            if (setresuid(65534, 65534, 65534) != 0 || geteuid() == 0) _exit(10);
+        } else if (chmod((root + "/Locked").c_str(), 0600) != 0) {  // our own: take search away
+            _exit(11);
+        }
+        DriveTable t;
+        set_up_drives(&t, ("D=" + root).c_str());
+        if (change_drive_directory(&t, bytes("D:\\LOCKED"), 9) != 5) _exit(1);
+        if (!t.Directory[3].empty()) _exit(2);
+        if (change_drive_directory(&t, bytes("D:\\OPEN"), 7) != 0) _exit(3);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    chmod((root + "/Locked").c_str(), 0700);
+    rmdir((root + "/Locked").c_str());
+    rmdir((root + "/Open").c_str());
+    rmdir(root.c_str());
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(ExecProgram, AbsoluteHostPathsStandAndDrivePathsGoThroughTheDrives) {
     EXPECT_EQ(exec_program_path(drives, reinterpret_cast<const uint8_t*>("/usr/bin/KESTA"), &host), 0);
     EXPECT_EQ(host, "/usr/bin/KESTA");  // host paths are not searched or case-folded
     EXPECT_EQ(exec_program_path(drives, reinterpret_cast<const uint8_t*>("D:\\BIN\\NONE"), &host), 2);
-    EXPECT_EQ(exec_program_path(drives, reinterpret_cast<const uint8_t*>("Q:\\CMD"), &host), 15);
+    EXPECT_EQ(exec_program_path(drives, reinterpret_cast<const uint8_t*>("Q:\\CMD"), &host), 2);  // as DOSBox: nothing loads
     EXPECT_EQ(exec_program_path(drives, reinterpret_cast<const uint8_t*>(""), &host), 2);
     unlink((root + "/Bin/kesta-cmd").c_str());
     rmdir((root + "/Bin").c_str());

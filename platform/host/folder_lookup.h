@@ -1,0 +1,13 @@
+// Finding a name in a host folder the way DOS finds it: without regard to case.
+#ifndef KESTA_PLATFORM_HOST_FOLDER_LOOKUP_H
+#define KESTA_PLATFORM_HOST_FOLDER_LOOKUP_H
+
+#include <string>
+
+// The entry of folder ("" for the current folder) called name: name itself when
+// an entry of that exact name exists, else the first entry that matches it
+// without regard to ASCII case. Empty when there is none, or when the folder
+// cannot be read.
+std::string find_folder_entry(const std::string& folder, const std::string& name);
+
+#endif

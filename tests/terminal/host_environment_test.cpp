@@ -1,0 +1,89 @@
+// The environment block the menu reads on the terminal: code page 437, COMSPEC
+// first and always present, never more than the menu can index.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal/drives.h"
+#include "platform/terminal/exec_request.h"
+#include "platform/terminal/host_environment.h"
+
+namespace {
+
+std::vector<std::string> entries_of(const EnvironmentBlock& block) {
+    std::vector<std::string> entries;
+    size_t at = 0;
+    while (at < block.Bytes.size() && block.Bytes[at] != 0) {
+        std::string entry(reinterpret_cast<const char*>(&block.Bytes[at]));
+        entries.push_back(entry);
+        at += entry.size() + 1;
+    }
+    EXPECT_EQ(at + 1, block.Bytes.size()) << "the block ends with one empty entry";
+    return entries;
+}
+
+EnvironmentBlock build(std::vector<std::string> entries, const std::string& fallback) {
+    std::vector<char*> list;
+    for (std::string& e : entries) list.push_back(&e[0]);
+    list.push_back(nullptr);
+    return build_environment_block(list.data(), fallback);
+}
+
+TEST(EnvironmentBlock, ComspecComesFirstAndStandsInWhereTheHostSetsNone) {
+    EXPECT_EQ(entries_of(build({"PATH=/bin", "HOME=/root"}, "/opt/kesta/bin/kesta-cmd")),
+              (std::vector<std::string>{"COMSPEC=/opt/kesta/bin/kesta-cmd", "PATH=/bin", "HOME=/root"}));
+    EXPECT_EQ(entries_of(build({"PATH=/bin", "COMSPEC=C:\\CMD ", "COMSPEC=x"}, "/opt/kesta-cmd")),
+              (std::vector<std::string>{"COMSPEC=C:\\CMD ", "PATH=/bin", "COMSPEC=x"}));
+    EXPECT_EQ(entries_of(build({"PATH=/bin"}, "")), (std::vector<std::string>{"PATH=/bin"}));
+    // The stand-in is the kesta-cmd beside the program that runs.
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    std::string folder(self, static_cast<size_t>(n));
+    folder.erase(folder.rfind('/'));
+    EXPECT_EQ(kesta_cmd_beside_program(), folder + "/kesta-cmd");
+}
+
+TEST(EnvironmentBlock, ALongEnvironmentKeepsComspecAndSaysItWasCut) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < 40; ++i) entries.push_back("V" + std::to_string(i) + "=" + std::string(2000, 'x'));
+    entries.push_back("COMSPEC=/usr/bin/kesta-cmd");
+    EnvironmentBlock block = build(entries, "/elsewhere");
+    EXPECT_TRUE(block.Cut);
+    EXPECT_LE(block.Bytes.size(), static_cast<size_t>(EnvironmentBlockMax));
+    std::vector<std::string> kept = entries_of(block);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept[0], "COMSPEC=/usr/bin/kesta-cmd");
+    EXPECT_EQ(kept.size(), 33u);  // COMSPEC and 32 entries of 2004 bytes
+    EXPECT_FALSE(build({"A=1"}, "/x").Cut);
+}
+
+// UTF-8 values reach the menu in code page 437, and the way back to the host
+// turns them into UTF-8 again, whether the path names a drive or the host.
+TEST(EnvironmentBlock, NonAsciiComspecIsFoundThroughADriveAndAsAHostPath) {
+    char pattern[] = "/tmp/kesta-env-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string root = pattern;
+    ASSERT_EQ(system(("mkdir '" + root + "/caf\xc3\xa9' && touch '" + root + "/caf\xc3\xa9/kesta-cmd'").c_str()), 0);
+    DriveTable drives;
+    set_up_drives(&drives, ("D=" + root).c_str());
+    for (std::string value : {std::string("D:\\caf\xc3\xa9\\kesta-cmd"), root + "/caf\xc3\xa9/kesta-cmd"}) {
+        std::vector<std::string> entries = entries_of(build({"COMSPEC=" + value}, ""));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].find('\xc3'), std::string::npos) << "not in code page 437: " << entries[0];
+        std::string host;
+        ASSERT_EQ(exec_program_path(drives, reinterpret_cast<const uint8_t*>(entries[0].c_str() + 8), &host), 0)
+            << value;
+        EXPECT_EQ(host, root + "/caf\xc3\xa9/kesta-cmd");
+    }
+    EXPECT_TRUE(build({"COMSPEC=/tmp/\xe6\xbc\xa2/kesta-cmd"}, "").ComspecUnspellable);
+    EXPECT_FALSE(build({"COMSPEC=/tmp/caf\xc3\xa9/kesta-cmd"}, "").ComspecUnspellable);
+    ASSERT_EQ(system(("rm -rf " + root).c_str()), 0);
+}
+
+}  // namespace
