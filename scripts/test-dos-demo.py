@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""The DOS demo home in a headless DOSBox, mounted as C: and started from C:\\.
+
+    scripts/test-dos-demo.py BUILD
+
+Two DOSBox runs on copies of BUILD/dos-demo-install:
+
+1. The menu: RECORD.COM (a DOS test helper) stands in for TALVERN.EXE, so F1
+   hands the page over to it and it dumps the screen the menu painted; it also
+   stands in for MEM.COM, which the home folder finds before DOSBox's own, so
+   entry "d" (SHOW MEM) proves that an entry whose directory is "." runs in the
+   home, through SHOW.BAT. The dump must show every title of page 1 from
+   demo/dos/pages/1.page in its place, "PAGE 1" and the home C:\\.
+2. The commands: every command of the DOS pages that SHOW runs is run by
+   DOSBox's shell in the home, its output redirected to a file; none may be
+   refused ("Illegal command").
+
+The menu opens "Screen.VX"; the folder holds SCREEN.VX only, so the menu
+reaching its screen proves that DOSBox's drive finds it whatever the case.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parent.parent
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+
+
+def read_page_source(path):
+    """The entries of a page source: {letter: {field: value}}."""
+    entries, letter = {}, None
+    for line in path.read_text().splitlines():
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        m = re.fullmatch(r"\[([a-q])\]", line)
+        if m:
+            letter = m.group(1)
+            entries[letter] = {}
+        elif letter and "=" in line:
+            key, value = line.split("=", 1)
+            entries[letter][key.strip()] = value.strip()
+    return entries
+
+
+def dosbox(folder, commands, timeout=60):
+    conf = folder / "dosbox.conf"
+    conf.write_text(
+        "[sdl]\noutput=surface\n[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+        "[cpu]\ncore=auto\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+        "[autoexec]\n" f'mount c "{folder / "C"}"\nc:\n' + "\n".join(commands) + "\nexit\n")
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    with open(folder / "dosbox.log", "wb") as log:
+        result = subprocess.run(["timeout", str(timeout), "dosbox", "-conf", str(conf)],
+                                cwd=folder, env=env, stdout=log, stderr=subprocess.STDOUT)
+    check(result.returncode == 0, f"DOSBox ended with status {result.returncode} in {folder}")
+
+
+def screen_rows(dump):
+    check(len(dump) == 4000, f"screen dump of {len(dump)} bytes")
+    return ["".join(chr(dump[(r * 80 + c) * 2] or 32) for c in range(80)) for r in range(25)]
+
+
+def fresh_home(folder, home):
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(home, folder / "C")
+
+
+def main():
+    build = Path(sys.argv[1]).resolve()
+    home = build / "dos-demo-install"
+    helpers = build / "tests" / "dos"
+    runs = build / "demo-build" / "dos-runs"
+    names = sorted(p.name for p in home.iterdir())
+    print("DOS home:", " ".join(names))
+    check("SCREEN.VX" in names and "Screen.VX" not in names, "the home holds SCREEN.VX alone")
+    check(all(n == n.upper() for n in names), "every name is upper case")
+
+    page1 = read_page_source(SOURCE / "demo" / "dos" / "pages" / "1.page")
+    check("d" in page1 and page1["d"]["command"] == "SHOW MEM", "entry d of page 1 is SHOW MEM")
+
+    # 1. The menu, from C:\ with the folder mounted as C:.
+    menu = runs / "menu"
+    fresh_home(menu, home)
+    for name, stand_in in (("RECORD.COM", "TALVERN.EXE"), ("RECORD.COM", "MEM.COM"),
+                           ("STUFFKEY.COM", "STUFFKEY.COM")):
+        shutil.copyfile(helpers / name, menu / "C" / stand_in)
+    dosbox(menu, ["STUFFKEY /B UP F1 d SPACE x > C:\\STUFFKEY.TXT", "CD \\", "KESTA",
+                  "C:\\MEM.COM after"])
+    log = (menu / "C" / "RECORD.LOG").read_text(errors="replace").splitlines() \
+        if (menu / "C" / "RECORD.LOG").exists() else []
+    print("RECORD.LOG:", *log, sep="\n  ")
+    check(len(log) == 3, f"three records (F1, entry d, after the menu), got {len(log)}")
+    if len(log) == 3:
+        check("TAIL=[ 1 59/writedata]" in log[0], "F1 hands page 1 to TALVERN.EXE")
+        check(log[1].startswith("NAME=C:\\MEM.COM TAIL=[]") and "DIR=C:\\ " in log[1],
+              "entry d runs MEM in the home C:\\")
+        check("TAIL=[ after]" in log[2] and "DIR=C:\\ " in log[2], "the menu ended with x in C:\\")
+    dump = menu / "C" / "SCR00.BIN"
+    if dump.exists():
+        rows = screen_rows(dump.read_bytes())
+        print("The menu's screen:", *[r.rstrip() for r in rows], sep="\n  ")
+        for letter, fields in sorted(page1.items()):
+            k = ord(letter) - ord("a") + 1
+            row, column = (2 * k + 2, 9) if k <= 10 else (2 * (k - 10) + 2, 48)
+            title = fields["title"]
+            shown = rows[row - 1][column - 1:column - 1 + len(title)]
+            check(shown == title, f"entry {letter}: row {row} shows {shown!r}, not {title!r}")
+        check(rows[24].startswith("C:\\ "), f"status line {rows[24][:10]!r} names the home C:\\")
+        check(rows[24][69:76] == "PAGE 1 ", f"page label {rows[24][69:76]!r}")
+    else:
+        check(False, "TALVERN.EXE's stand-in dumped no screen")
+
+    # 2. Every command that SHOW runs on the DOS pages, in DOSBox's shell.
+    commands = runs / "commands"
+    fresh_home(commands, home)
+    shutil.copyfile(helpers / "STUFFKEY.COM", commands / "C" / "STUFFKEY.COM")
+    lines, outputs = ["STUFFKEY /B SPACE SPACE SPACE SPACE SPACE SPACE > C:\\STUFFKEY.TXT"], []
+    for page in sorted((SOURCE / "demo" / "dos" / "pages").glob("*.page")):
+        for letter, fields in sorted(read_page_source(page).items()):
+            if not fields["command"].upper().startswith("SHOW "):
+                continue
+            check(fields["directory"] == ".", f"{page.name} {letter}: directory is the home")
+            out = f"O{page.stem}{letter.upper()}.TXT"
+            lines += ["CD \\", f"{fields['command'][5:]} > C:\\{out}"]
+            outputs.append((out, fields["command"][5:]))
+    dosbox(commands, lines)
+    for out, command in outputs:
+        path = commands / "C" / out
+        text = path.read_text(errors="replace") if path.exists() else ""
+        check(text.strip() != "", f"{command}: no output")
+        check("Illegal command" not in text, f"{command}: {text.strip()}")
+    print(f"{len(outputs)} commands run in DOSBox's shell")
+
+    if failures:
+        print(f"{len(failures)} checks failed")
+        return 1
+    print("the DOS demo runs in DOSBox")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
