@@ -223,7 +223,10 @@ class Session:
             with open(path, "w") as f:
                 f.write(text)
             os.chmod(path, 0o755)
-        self.socket = "kesta-e2e-%d-%s" % (os.getpid(), case)
+        # One server per session, never reused: a case may run several sessions
+        # one after another, and a server that is still going away after
+        # kill-server would take a new session of the same name down with it.
+        self.socket = "kesta-e2e-%d-%s-%s" % (os.getpid(), case, os.path.basename(self.work))
         variables = {
             "PATH": "/usr/bin:/bin", "HOME": self.work, "LC_ALL": locale,
             "TERM": term, "COMSPEC": self.recorder, "KESTA_DRIVES": "D=" + self.base,
