@@ -186,8 +186,10 @@ bool write_to_descriptor(int fd, const void* data, size_t size, const InputFile*
 bool replace_regular(const std::string& path, const void* data, size_t size, std::string& error) {
     struct stat old;
     bool exists = stat(path.c_str(), &old) == 0;
-    if (exists && access(path.c_str(), W_OK) != 0) {
-        error = strerror(errno);
+    // Refused as ">>" refuses it; root, whom access() lets write anything,
+    // still keeps off a file that nobody may write.
+    if (exists && (access(path.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0)) {
+        error = strerror(EACCES);
         return false;
     }
     std::string pattern = path + ".tmp-XXXXXX";
