@@ -229,8 +229,17 @@ bool change_folder(ShellState& state, const std::string& line, int* status) {
         line[after] != '\\' && line[after] != '/')
         return false;
     std::string rest = line.substr(after);
-    // Anything a shell would expand or join to more is the shell's to do.
-    if (rest.find_first_of("|&;<>()$`*?[]\n") != std::string::npos) return false;
+    // Anything a shell would expand or join to more, outside quotes, is the shell's to do.
+    char open_quote = 0;
+    for (char c : rest) {
+        if (open_quote != 0) {
+            if (c == open_quote) open_quote = 0;
+        } else if (c == '"' || c == '\'') {
+            open_quote = c;
+        } else if (strchr("|&;<>()$`*?[]\n", c) != nullptr) {
+            return false;
+        }
+    }
     size_t first = rest.find_first_not_of(" \t");
     size_t last = rest.find_last_not_of(" \t\r");
     std::string raw = first == std::string::npos ? std::string() : rest.substr(first, last - first + 1);

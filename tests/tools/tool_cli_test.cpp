@@ -54,7 +54,8 @@ TEST(ToolCommandLines, TheMenuTakesHelpOnlyAlone) {
     std::string folder = make_temp_folder();
     ProgramResult r = run_program(KESTA_MENU, {"/mo", "--help"}, folder);
     EXPECT_FALSE(contains(r.out, "usage: "));
-    EXPECT_TRUE(contains(r.out + r.err, "Screen.VX")) << "the menu ran and looked for its background";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kesta: needs a terminal on standard input and output\n") << "the menu itself ran";
 }
 
 struct Design {
@@ -114,7 +115,8 @@ TEST(VxShow, AreasShowWhatTheMenuPaintsOver) {
     ASSERT_GT(lines.size(), 25u);
     EXPECT_TRUE(contains(lines[3], "\x1b[0;93;40mTitle a")) << "row 4: yellow on black";
     EXPECT_TRUE(contains(lines[15], "Title q"));
-    EXPECT_FALSE(contains(lines[17], "Title")) << "row 18 holds no title";
+    EXPECT_TRUE(contains(lines[17], "Title h"));
+    EXPECT_FALSE(contains(lines[18], "Title")) << "row 19 holds no title";
     EXPECT_TRUE(contains(lines[21], "Title j"));
     EXPECT_TRUE(contains(lines[22], "12:34:56 pm")) << "the clock, row 23";
     EXPECT_TRUE(contains(lines[22], "01-31-2025"));
