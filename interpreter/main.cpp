@@ -4,74 +4,33 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include <readline/history.h>
+#include <readline/readline.h>
 
 #include <string>
 #include <vector>
 
 #include "host/standard_files.h"
 #include "interpreter/command_line.h"
+#include "interpreter/shell_state.h"
 #include "tools/common/shown_text.h"
 
 namespace {
 
+const char Usage[] =
+    "usage: kesta-cmd              an interactive shell (line editing and history on a terminal)\n"
+    "       kesta-cmd /C TEXT...   run TEXT once and exit with its status\n"
+    "       kesta-cmd --help | --version\n"
+    "A line that names a program (also with .COM, .EXE or .BAT, in any case) runs it\n"
+    "directly; any other line goes to /bin/sh. Variables, the folder and the exit\n"
+    "status carry from one line to the next; cd takes host paths, ~, - and DOS paths\n"
+    "such as C:\\TMP (with the drives of KESTA_DRIVES). exit [N] leaves.\n";
+
 std::string current_folder() {
     char buffer[4096];
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
-}
-
-// Runs the line and returns its exit status (128 + the signal for a killed child).
-int run_line(const std::string& line) {
-    const char* path = getenv("PATH");
-    std::vector<std::string> arguments =
-        command_arguments(line, current_folder(), path ? path : "/usr/local/bin:/usr/bin:/bin");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
-
-    // Like a shell, the interpreter lets its child take Ctrl-C and Ctrl-\.
-    struct sigaction ignore, old_interrupt, old_quit;
-    memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_interrupt);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-    pid_t child = fork();
-    if (child == 0) {
-        sigaction(SIGINT, &old_interrupt, nullptr);
-        sigaction(SIGQUIT, &old_quit, nullptr);
-        execv(argv[0], argv.data());
-        fprintf(stderr, "kesta-cmd: %s: %s\n", escaped(argv[0]).c_str(), strerror(errno));
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0) {
-        fprintf(stderr, "kesta-cmd: cannot start a program: %s\n", strerror(errno));
-        status = 126 << 8;
-    } else {
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    sigaction(SIGINT, &old_interrupt, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
-}
-
-// "cd" has to change this process's folder, so the shell cannot do it for us.
-bool change_folder(const std::string& line, int* status) {
-    std::vector<std::string> words = split_words(line);
-    if (words.empty() || (words[0] != "cd" && words[0] != "CD")) return false;
-    if (words.size() > 2) return false;  // leave odd forms to /bin/sh
-    const char* target = words.size() == 2 ? words[1].c_str() : getenv("HOME");
-    if (target == nullptr || chdir(target) != 0) {
-        fprintf(stderr, "kesta-cmd: cd: %s: %s\n", escaped(target ? target : "").c_str(), strerror(errno));
-        *status = 1;
-    } else {
-        *status = 0;
-    }
-    return true;
 }
 
 volatile sig_atomic_t prompt_interrupted = 0;
@@ -84,10 +43,9 @@ constexpr int MaxLineBytes = 4095;
 
 enum class LineRead { Line, TooLong, Interrupted, End };
 
-// Reads one line from standard input into line, without its LF. The rest of a
-// line that is too long is read and dropped; so is what was typed before a
-// Ctrl-C or Ctrl-\ at the prompt.
-LineRead read_line(std::string& line) {
+// Reads one line from a standard input that is no terminal, without its LF.
+// The rest of a line that is too long is read and dropped.
+LineRead read_plain_line(std::string& line) {
     line.clear();
     bool too_long = false;
     for (;;) {
@@ -109,55 +67,134 @@ LineRead read_line(std::string& line) {
     }
 }
 
-int interactive() {
-    // Ctrl-C and Ctrl-\ at the prompt drop the line being typed, as in any shell;
-    // they do not leave the shell (only exit does). No SA_RESTART: the read ends.
+// Ctrl-C or Ctrl-\ at the terminal's prompt: the line typed so far goes and a
+// fresh prompt comes, as in any shell; the shell itself stays.
+void interrupt_terminal_prompt(int) {
+    prompt_interrupted = 1;
+    if (write(1, "\n", 1) < 0) {
+    }
+    rl_on_new_line();
+    rl_replace_line("", 0);
+    rl_redisplay();
+}
+
+// Reads one line at the terminal through readline: editing and history.
+LineRead read_terminal_line(std::string& line, const std::string& prompt) {
+    char* got = readline(prompt.c_str());
+    if (got == nullptr) return LineRead::End;
+    line = got;
+    free(got);
+    if (line.size() > static_cast<size_t>(MaxLineBytes)) return LineRead::TooLong;
+    if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
+    return LineRead::Line;
+}
+
+// The history file: KESTA_CMD_HISTORY, else ~/.kesta_cmd_history; an empty
+// KESTA_CMD_HISTORY keeps history for the session alone.
+std::string history_file() {
+    const char* named = getenv("KESTA_CMD_HISTORY");
+    if (named != nullptr) return named;
+    const char* home = getenv("HOME");
+    return home && *home ? std::string(home) + "/.kesta_cmd_history" : std::string();
+}
+
+// "exit" or "exit N": true with the status to leave with.
+bool exit_request(const std::string& line, int last, int* status) {
+    if (is_exit_command(line)) {
+        *status = last;
+        return true;
+    }
+    std::vector<std::string> words = split_words(line);
+    if (words.size() != 2 || !is_exit_command(words[0])) return false;
+    char* end = nullptr;
+    long value = strtol(words[1].c_str(), &end, 10);
+    if (end == words[1].c_str() || *end != '\0') return false;
+    *status = static_cast<int>(value & 0xFF);
+    return true;
+}
+
+int interactive(ShellState& state) {
+    bool terminal = isatty(0) == 1;
     struct sigaction prompt;
     memset(&prompt, 0, sizeof prompt);
-    prompt.sa_handler = interrupt_prompt;
+    prompt.sa_handler = terminal ? interrupt_terminal_prompt : interrupt_prompt;
     sigemptyset(&prompt.sa_mask);
     sigaction(SIGINT, &prompt, nullptr);
     sigaction(SIGQUIT, &prompt, nullptr);
-    int status = 0;
+    std::string history;
+    if (terminal) {
+        rl_readline_name = "kesta-cmd";
+        using_history();
+        stifle_history(1000);
+        history = history_file();
+        if (!history.empty()) read_history(history.c_str());
+    }
+    int leave_with = 0;
     std::string line;
     for (;;) {
-        // The folder's name is shown as the menu shows names, never as control bytes.
-        printf("\n%s>", as_glyphs(current_folder()).c_str());
-        fflush(stdout);
-        LineRead got = read_line(line);
+        LineRead got;
+        if (terminal) {
+            // The folder's name is shown as the menu shows names, never as control bytes.
+            printf("\n");
+            fflush(stdout);
+            got = read_terminal_line(line, as_glyphs(current_folder()) + ">");
+        } else {
+            got = read_plain_line(line);
+        }
         if (got == LineRead::Interrupted) continue;
         if (got == LineRead::End) {
-            putchar('\n');
-            return status;
+            if (terminal) putchar('\n');
+            leave_with = state.last_status;
+            break;
         }
         if (got == LineRead::TooLong) {
             fprintf(stderr, "kesta-cmd: line too long (more than %d bytes), not run\n", MaxLineBytes);
-            status = 1;
+            state.last_status = 1;
             continue;
         }
         while (!line.empty() && line.back() == '\r') line.pop_back();
-        if (is_exit_command(line)) return status;
+        if (exit_request(line, state.last_status, &leave_with)) break;
         if (split_words(line).empty()) continue;
-        if (!change_folder(line, &status)) status = run_line(line);
+        run_line(state, line);
     }
+    if (terminal && !history.empty()) write_history(history.c_str());
+    return leave_with;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     open_closed_standard_files();
-    if (argc >= 2 && (strcmp(argv[1], "/C") == 0 || strcmp(argv[1], "/c") == 0)) {
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+        fputs(Usage, stdout);
+        return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+    }
+    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+        fputs("kesta-cmd (Menu Kesta) " KESTA_VERSION "\n", stdout);
+        return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+    }
+    bool once = argc >= 2 && (strcmp(argv[1], "/C") == 0 || strcmp(argv[1], "/c") == 0);
+    if (argc >= 2 && !once) {
+        fprintf(stderr, "kesta-cmd: %s %s (kesta-cmd --help shows the usage)\n",
+                argv[1][0] == '-' ? "unknown option" : "unknown argument", escaped(argv[1]).c_str());
+        return 2;
+    }
+    ShellState state;
+    if (!start_session(state)) {
+        fprintf(stderr, "kesta-cmd: no private file for the shell's state: %s\n", strerror(errno));
+        return 1;
+    }
+    int status = 0;
+    if (once) {
         std::string line;
         for (int i = 2; i < argc; ++i) {
             if (i > 2) line += ' ';
             line += argv[i];
         }
-        if (split_words(line).empty()) return 0;
-        return run_line(line);
+        if (!split_words(line).empty()) status = run_line(state, line);
+    } else {
+        status = interactive(state);
     }
-    if (argc >= 2) {
-        fprintf(stderr, "usage: kesta-cmd [/C command]\n");
-        return 2;
-    }
-    return interactive();
+    end_session(state);
+    return status;
 }

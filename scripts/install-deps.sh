@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing need, when any is missing.
 # Extra package names given as arguments are installed too (CI adds the fuzzers').
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libgmock-dev libncurses-dev tmux dosbox python3
+packages=(cmake g++ make libgtest-dev libgmock-dev libncurses-dev libreadline-dev tmux dosbox python3
           nano ncal bc man-db procps dialog whiptail
           xvfb xterm xdotool x11-utils fonts-dejavu-core "$@")
 missing=()

@@ -73,9 +73,12 @@ TEST(VxCommandLine, RefusalsWriteNothing) {
     ProgramResult big = run_program(KESTA_VX, {"encode", "big.vxs", "-o", "Screen.VX"}, folder);
     EXPECT_EQ(big.status, 1);
     // 2000 literals plus the attribute plane's 17 bytes: 1469 more than fit.
-    EXPECT_EQ(one_line(big.err),
+    EXPECT_EQ(big.err.substr(0, big.err.find('\n')),
               "kesta-vx: big.vxs: the screen encodes to 2017 bytes, 1469 more than the 548 "
               "that fit; nothing written");
+    // Then the rows that cost most: row 1 carries the attribute plane's first literal.
+    EXPECT_NE(big.err.find("\n  row  1:  83 bytes (80 for glyphs, 3 for colours)\n"), std::string::npos)
+        << big.err;
     EXPECT_EQ(read_file(folder + "/Screen.VX"), "keep");
 
     const std::vector<std::vector<std::string>> refused = {
@@ -121,9 +124,11 @@ TEST(PageCommandLine, WriteReadAndList) {
     ProgramResult list = run_program(KESTA_PAGE, {"list", folder});
     EXPECT_EQ(list.status, 1);  // page 7 would end the menu
     EXPECT_NE(list.out.find("1\n  a  Clock\n  b  Calendar: three months\n"), std::string::npos);
-    EXPECT_NE(list.out.find("7  (holds fewer than 1530 bytes)\n"), std::string::npos);
+    EXPECT_EQ(list.out.find("7"), std::string::npos) << "reports go to standard error";
+    EXPECT_EQ(list.err, "kesta-page: " + folder +
+                            "/7: holds 9 bytes, fewer than the 1530 of a page file; the menu ends on this page\n");
     EXPECT_EQ(list.out.find("07"), std::string::npos);
-    EXPECT_LT(list.out.find("\n3\n"), list.out.find("\n7 "));
+
 }
 
 TEST(PageCommandLine, RefusalsKeepTheOldPage) {
@@ -139,7 +144,7 @@ TEST(PageCommandLine, RefusalsKeepTheOldPage) {
     EXPECT_EQ(run_program(KESTA_PAGE, {"write", "nopage.page", "-o", "."}, folder).status, 1);
     ProgramResult short_read = run_program(KESTA_PAGE, {"read", "5"}, folder);
     EXPECT_EQ(short_read.status, 1);
-    EXPECT_EQ(one_line(short_read.err), "kesta-page: 5: holds fewer than 1530 bytes");
+    EXPECT_EQ(one_line(short_read.err), "kesta-page: 5: holds 8 bytes, fewer than the 1530 of a page file");
     EXPECT_EQ(short_read.out, "");
     EXPECT_NE(run_program(KESTA_PAGE, {"write", "bad.page"}, folder).status, 0);
     EXPECT_NE(run_program(KESTA_PAGE, {"list", "a", "b"}, folder).status, 0);

@@ -85,7 +85,8 @@ TEST(PageSource, Refusals) {
         {"[a]\nname = x\n", "line 2: unknown name \"name\""},
         // Names are quoted with their control characters spelt out, never sent.
         {"[a]\n\x1B[2J\x07\xC2\x9B\xC2\xA0 = x\n", "line 2: unknown name \"\\x1B[2J\\x07\\xC2\\x9B\xC2\xA0\""},
-        {"[a]\ntitle = \xE2\x82\xAC\n", "line 2: U+20AC has no code page 437 glyph"},
+        {"[a]\ntitle = \xE2\x82\xAC\n", "line 2: column 9: U+20AC has no code page 437 glyph"},
+        {"[a]\ntitle =  ab\xE2\x82\xAC\n", "line 2: column 12: U+20AC has no code page 437 glyph"},
         {"[a]\njust words\n", "line 2: expected \"name = value\" or an entry such as [a]"},
     };
     for (const Refusal& r : cases) {

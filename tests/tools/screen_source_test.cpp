@@ -151,9 +151,10 @@ TEST(ScreenSource, RefusalsNameTheLine) {
     // The header is 8 lines and "characters" the 9th, so character row r is line 10 + r.
     const SourceFault faults[] = {
         {"short row", 3, "|   |", "line 13: the row has 3 cells, not 80"},
-        {"no bars", 0, "", "line 10: a row is 80 cells between two bars"},
-        {"tab", 5, "|\t|", "line 15: U+0009 has no code page 437 glyph"},
-        {"bad UTF-8", 2, "|\xC3|", "line 12: not valid UTF-8"},
+        {"no bars", 0, "   ", "line 10: row 1 of the characters layer is missing (a layer has 25 rows)"},
+        {"one bar", 1, "|  ", "line 11: a row is 80 cells between two bars"},
+        {"tab", 5, "|\t|", "line 15: column 1: U+0009 has no code page 437 glyph"},
+        {"bad UTF-8", 2, "|\xC3|", "line 12: column 1: not valid UTF-8"},
     };
     for (const SourceFault& f : faults) {
         std::string text;
@@ -187,7 +188,12 @@ TEST(ScreenSource, RefusalsNameTheLine) {
     std::string cut = good.substr(0, good.find("\nforeground\n") + 1);
     cut.erase(cut.rfind('|', cut.size() - 3));  // drop the last row
     EXPECT_FALSE(parse_screen_source(cut, screen, error));
-    EXPECT_NE(error.find("line 9: the characters layer has 24 rows"), std::string::npos);
+    // The row is missing at the line after the last one given.
+    EXPECT_EQ(error, "line 34: row 25 of the characters layer is missing (a layer has 25 rows); the source ends");
+    std::string gap = good;
+    gap.erase(gap.find("\nforeground\n") - 82, 83);  // the last character row
+    EXPECT_FALSE(parse_screen_source(gap, screen, error));
+    EXPECT_EQ(error, "line 34: row 25 of the characters layer is missing (a layer has 25 rows)");
 }
 
 TEST(ScreenPreview, DataNeverBecomesAControl) {

@@ -42,23 +42,25 @@ protected:
     std::string saved_value_;
 };
 
+// The prompt, shown only on a terminal, where readline draws it.
 TEST_F(ShownNames, PromptShowsTheFolderAsGlyphs) {
     std::string folder = make_temp_folder() + "/" + Hostile;
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    use_locale("C.UTF-8");
-    ProgramResult r = run_program(KESTA_CMD, {}, folder, "\n");
+    ProgramResult r = run_on_terminal("/bin/sh", {"-c", "KESTA_CMD_HISTORY= exec " KESTA_CMD}, folder, "exit\r");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(control_bytes(r.out), "") << r.out;
+    EXPECT_EQ(r.out.find("\x1B]0;T"), std::string::npos) << "no name as a control sequence";
     // ESC is the arrow U+2190, BEL the bullet U+2022, C2 9B the two glyphs.
     EXPECT_NE(r.out.find("/h\u2190]0;T\u2022\u2190[2J\u2190]52;c;QQ==\u2022\u252C\u00A21m>"), std::string::npos)
         << r.out;
-    EXPECT_EQ(r.out.back(), '\n') << "the line ends";
 
-    use_locale("C");
-    r = run_program(KESTA_CMD, {}, folder, "\n");
-    EXPECT_EQ(control_bytes(r.out), "") << r.out;
+    r = run_on_terminal("/bin/sh", {"-c", "LC_ALL=C KESTA_CMD_HISTORY= exec " KESTA_CMD}, folder, "exit\r");
+    EXPECT_EQ(r.out.find("\x1B]0;T"), std::string::npos);
     for (char c : r.out) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "no glyph bytes outside UTF-8";
     EXPECT_NE(r.out.find("/h?]0;T??[2J?]52;c;QQ==???1m>"), std::string::npos) << r.out;
+
+    // Without a terminal there is no prompt at all.
+    r = run_program(KESTA_CMD, {}, folder, "echo hi\n");
+    EXPECT_EQ(r.out, "hi\n");
 }
 
 TEST_F(ShownNames, MessagesEscapeTheNamesTheyQuote) {
@@ -75,7 +77,7 @@ TEST_F(ShownNames, MessagesEscapeTheNamesTheyQuote) {
         {KESTA_VX, {"decode", Hostile}, ""},
         {KESTA_VX, {"show", Hostile}, ""},
         {KESTA_VX, {"encode", Hostile, "-o", "out"}, ""},
-        {KESTA_CMD, {}, "cd " + Hostile + "\n"},
+        {KESTA_CMD, {}, "cd '" + Hostile + "'\n"},
     };
     for (const char* locale : {"C.UTF-8", "C"}) {
         use_locale(locale);

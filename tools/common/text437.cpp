@@ -6,9 +6,16 @@
 #include "codepage/cp437.h"
 
 bool utf8_to_cp437(const std::string& text, std::string& bytes, std::string& error) {
+    size_t failed_at = 0;
+    return utf8_to_cp437(text, bytes, error, &failed_at);
+}
+
+bool utf8_to_cp437(const std::string& text, std::string& bytes, std::string& error,
+                   size_t* failed_at) {
     bytes.clear();
     size_t at = 0;
     while (at < text.size()) {
+        *failed_at = bytes.size();
         uint32_t code_point = 0;
         int taken = utf8_decode(text.data() + at, static_cast<int>(text.size() - at), &code_point);
         if (taken == 0) {

@@ -15,6 +15,15 @@ constexpr uint32_t NulStandIn = 0x2400;
 // becoming byte 0. On failure returns false and says why in error (invalid
 // UTF-8, or a character with no glyph), naming the character.
 bool utf8_to_cp437(const std::string& text, std::string& bytes, std::string& error);
+// The same; on failure *failed_at is the number of characters before the one
+// that failed, so that a message can give its column.
+bool utf8_to_cp437(const std::string& text, std::string& bytes, std::string& error,
+                   size_t* failed_at);
+
+// text without a UTF-8 byte-order mark at its start, as some editors write one.
+inline std::string without_byte_order_mark(const std::string& text) {
+    return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
+}
 
 // The glyphs of bytes as UTF-8. Byte 0 becomes U+2400 when mark_nul is set,
 // else a blank, as the screen shows it. Never yields a control character.

@@ -45,10 +45,19 @@ int parse_page_number(const std::string& text) {
     return value >= FirstPage && value <= LastPage ? value : 0;
 }
 
+// Characters (not bytes) in the first bytes of a UTF-8 line, for a column number.
+size_t characters_in(const std::string& line, size_t bytes) {
+    size_t count = 0;
+    for (size_t i = 0; i < bytes && i < line.size(); ++i)
+        if ((static_cast<uint8_t>(line[i]) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
 }  // namespace
 
-bool parse_page_source(const std::string& text, PageContents& page, int& page_number,
+bool parse_page_source(const std::string& source, PageContents& page, int& page_number,
                        std::string& error) {
+    const std::string text = without_byte_order_mark(source);
     memset(&page, 0, sizeof page);
     page_number = 0;
     int current = -1;           // the entry being filled, 0 for "a"
@@ -83,8 +92,9 @@ bool parse_page_source(const std::string& text, PageContents& page, int& page_nu
         }
         std::string key = trim(line.substr(0, equals));
         // One blank after "=" separates; any further blanks belong to the value.
-        std::string value = line.substr(equals + 1);
-        if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+        size_t value_start = equals + 1;
+        if (value_start < line.size() && line[value_start] == ' ') ++value_start;
+        std::string value = line.substr(value_start);
         size_t last = value.find_last_not_of(" \t");
         value.erase(last == std::string::npos ? 0 : last + 1);
         if (key == "page") {
@@ -121,8 +131,11 @@ bool parse_page_source(const std::string& text, PageContents& page, int& page_nu
             return;
         }
         std::string bytes, reason;
-        if (!utf8_to_cp437(value, bytes, reason)) {
-            error = at_line(number, reason);
+        size_t failed_at = 0;
+        if (!utf8_to_cp437(value, bytes, reason, &failed_at)) {
+            error = at_line(number, "column " +
+                                        std::to_string(characters_in(line, value_start) + failed_at + 1) +
+                                        ": " + reason);
             ok = false;
             return;
         }

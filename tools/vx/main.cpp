@@ -1,145 +1,230 @@
 // kesta-vx: encodes a designed background into "Screen.VX", decodes one back, previews one.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/standard_files.h"
+#include "tools/common/cli.h"
 #include "tools/common/files.h"
 #include "tools/common/shown_text.h"
 #include "tools/vx/screen_source.h"
 
 namespace {
 
-const char Usage[] =
-    "usage: kesta-vx encode SOURCE -o FILE   encode a screen source into a Screen.VX file\n"
-    "       kesta-vx decode FILE [-o SOURCE] write the source of a Screen.VX file\n"
-    "                                        (standard output without -o)\n"
-    "       kesta-vx show [--mono] FILE      preview a Screen.VX file in its colours\n"
-    "       kesta-vx --help\n";
+const char Program[] = "kesta-vx";
 
-int refuse(const std::string& message) {
-    fprintf(stderr, "kesta-vx: %s\n", escaped(message).c_str());
-    return 1;
+const char Usage[] =
+    "usage: kesta-vx encode SOURCE -o FILE    encode a screen source into a Screen.VX file\n"
+    "       kesta-vx decode FILE [-o SOURCE]  write the source of a Screen.VX file\n"
+    "                                         (standard output without -o)\n"
+    "       kesta-vx show [OPTIONS] FILE      preview a Screen.VX file\n"
+    "       kesta-vx new [-o SOURCE]          write a source to start a design from\n"
+    "       kesta-vx --help | --version\n"
+    "\n"
+    "show options:\n"
+    "  --colour=WHEN  colours always, never or auto (the default: on a terminal,\n"
+    "                 unless NO_COLOR is set or TERM is dumb); --color too\n"
+    "  --mono         every cell light grey on black, as the menu's /mo\n"
+    "  --areas        the menu's titles, clock, date and status line in place,\n"
+    "                 the buttons' click regions underlined, and a legend\n"
+    "\n"
+    "A FILE or SOURCE of \"-\" is standard input or standard output.\n"
+    "Exit status: 0 done, 1 failed, 2 a command line that was refused.\n";
+
+int usage_error(const std::string& message) {
+    report(Program, message + " (kesta-vx --help shows the usage)", ExitUsage);
+    return ExitUsage;
 }
+
+int fail(const std::string& message) { return report(Program, message, ExitFailure); }
+
+enum class When { Auto, Always, Never };
 
 struct Arguments {
     std::string command;
     std::string input;
     std::string output;
+    bool has_output = false;
     bool mono = false;
-    bool help = false;
+    bool areas = false;
+    bool colour_given = false;
+    When colour = When::Auto;
 };
 
 // Returns an empty string when the arguments are well formed, else the reason.
 std::string parse_arguments(int argc, char** argv, Arguments& args) {
     std::vector<std::string> words;
+    bool options_end = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            args.help = true;
-        } else if (a == "-o") {
-            if (i + 1 >= argc) return "-o needs a file name";
-            if (!args.output.empty()) return "-o given twice";
+        if (options_end || a == "-" || a.empty() || a[0] != '-') {
+            words.push_back(a);
+        } else if (a == "--") {
+            options_end = true;
+        } else if (a == "-o" || a == "--output") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return a + " needs a file name";
+            if (args.has_output) return "-o given twice";
             args.output = argv[++i];
-            if (args.output.empty()) return "-o needs a file name";
+            args.has_output = true;
         } else if (a == "--mono") {
             args.mono = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return "unknown option " + a;
+        } else if (a == "--areas") {
+            args.areas = true;
+        } else if (a.compare(0, 9, "--colour=") == 0 || a.compare(0, 8, "--color=") == 0) {
+            std::string when = a.substr(a.find('=') + 1);
+            if (when == "always") args.colour = When::Always;
+            else if (when == "never") args.colour = When::Never;
+            else if (when == "auto") args.colour = When::Auto;
+            else return "--colour takes always, never or auto, not " + when;
+            args.colour_given = true;
         } else {
-            words.push_back(a);
+            return "unknown option " + a;
         }
     }
-    if (args.help) return "";
-    if (words.empty()) return "no command; try kesta-vx --help";
+    if (words.empty()) return "no command";
     args.command = words[0];
-    if (args.command != "encode" && args.command != "decode" && args.command != "show")
+    if (args.command == "new") {
+        if (words.size() != 1) return "new takes no file but -o";
+    } else if (args.command == "encode" || args.command == "decode" || args.command == "show") {
+        if (words.size() != 2) return args.command + " takes one file";
+        args.input = words[1];
+    } else {
         return "unknown command " + args.command;
-    if (words.size() != 2) return args.command + " takes one file";
-    args.input = words[1];
-    if (args.command == "encode" && args.output.empty()) return "encode needs -o FILE";
-    if (args.command == "show" && !args.output.empty()) return "show writes no file";
-    if (args.command != "show" && args.mono) return "--mono belongs to show";
+    }
+    if (args.command == "encode" && !args.has_output)
+        return "encode needs -o FILE (-o - for standard output)";
+    if (args.command == "show" && args.has_output) return "show writes no file";
+    if (args.command != "show" && (args.mono || args.areas || args.colour_given))
+        return "--mono, --areas and --colour belong to show";
     return "";
 }
 
-bool read_packed(const std::string& path, std::string& data, std::string& error) {
-    if (!read_whole_file(path, data, error)) {
-        error = path + ": " + error;
+std::string name_of(const std::string& path) { return path == "-" ? "standard input" : path; }
+std::string output_name(const std::string& path) { return path == "-" ? "standard output" : path; }
+
+bool read_packed(const std::string& path, InputFile& input, std::string& error) {
+    if (!read_input(path, input, error)) {
+        error = name_of(path) + ": " + error;
         return false;
     }
-    if (data.size() < static_cast<size_t>(PackedScreenBytes)) {
-        error = path + ": holds fewer than 548 bytes";
+    if (input.data.size() < static_cast<size_t>(PackedScreenBytes)) {
+        error = name_of(path) + ": holds " + std::to_string(input.data.size()) +
+                " bytes; a Screen.VX file holds 548";
+        if (looks_like_screen_source(input.data))
+            error += ". It looks like a screen source: encode it first (kesta-vx encode " +
+                     path + " -o Screen.VX)";
         return false;
     }
     return true;
 }
 
+int write_result(const std::string& path, const std::string& data, const InputFile* input) {
+    std::string error;
+    if (!write_output(path, data.data(), data.size(), input, error))
+        return fail(output_name(path) + ": " + error);
+    return ExitSuccess;
+}
+
 int encode(const Arguments& args) {
-    std::string text, error;
-    if (!read_whole_file(args.input, text, error)) return refuse(args.input + ": " + error);
+    InputFile input;
+    std::string error;
+    if (!read_input(args.input, input, error)) return fail(name_of(args.input) + ": " + error);
     DesignedScreen screen;
-    if (!parse_screen_source(text, screen, error)) return refuse(args.input + ": " + error);
+    if (!parse_screen_source(input.data, screen, error)) return fail(name_of(args.input) + ": " + error);
     std::vector<uint8_t> packed = encode_screen(screen);
     if (packed.size() > static_cast<size_t>(PackedScreenBytes)) {
-        return refuse(args.input + ": the screen encodes to " + std::to_string(packed.size()) +
-                      " bytes, " + std::to_string(packed.size() - PackedScreenBytes) +
-                      " more than the 548 that fit; nothing written");
+        fail(name_of(args.input) + ": the screen encodes to " + std::to_string(packed.size()) +
+             " bytes, " + std::to_string(packed.size() - PackedScreenBytes) +
+             " more than the 548 that fit; nothing written");
+        // Where the bytes go: the rows that cost most, with their share.
+        std::vector<RowCost> rows = row_costs(screen);
+        std::stable_sort(rows.begin(), rows.end(), [](const RowCost& a, const RowCost& b) {
+            return a.characters + a.colours > b.characters + b.colours;
+        });
+        fprintf(stderr, "kesta-vx: the rows that cost most (every colour or glyph change costs bytes):\n");
+        for (int i = 0; i < 5; ++i)
+            fprintf(stderr, "  row %2d: %3d bytes (%d for glyphs, %d for colours)\n", rows[i].row,
+                    rows[i].characters + rows[i].colours, rows[i].characters, rows[i].colours);
+        return ExitFailure;
     }
+    size_t used = packed.size();
     packed.resize(PackedScreenBytes, 0);
-    if (!replace_file(args.output, packed.data(), packed.size(), error))
-        return refuse(args.output + ": " + error);
-    return 0;
+    std::string data(packed.begin(), packed.end());
+    int status = write_result(args.output, data, &input);
+    if (status == ExitSuccess)
+        fprintf(stderr, "kesta-vx: %s: %zu of the 548 bytes used, %zu free\n",
+                escaped(output_name(args.output)).c_str(), used, PackedScreenBytes - used);
+    return status;
 }
 
 int decode(const Arguments& args) {
-    std::string data, error;
-    if (!read_packed(args.input, data, error)) return refuse(error);
+    InputFile input;
+    std::string error;
+    if (!read_packed(args.input, input, error)) return fail(error);
     DesignedScreen screen;
-    const auto* packed = reinterpret_cast<const uint8_t*>(data.data());
+    const auto* packed = reinterpret_cast<const uint8_t*>(input.data.data());
     unpack_screen(packed, screen);
     std::string source = format_screen_source(screen);
-    if (args.output.empty()) {
-        fwrite(source.data(), 1, source.size(), stdout);
-        if (fflush(stdout) != 0) return refuse("standard output: write failed");
-    } else if (!replace_file(args.output, source.data(), source.size(), error)) {
-        return refuse(args.output + ": " + error);
-    }
+    int status = args.has_output ? write_result(args.output, source, &input) : print_text(Program, source);
+    if (status != ExitSuccess) return status;
     // Encoding the decoded screen gives the canonical bytes; say so when the
     // file holds something else in its first 548 bytes (other runs, a damaged
-    // encoding or bytes after the end), so that re-encoding is no surprise.
+    // encoding), so that re-encoding is no surprise.
     std::vector<uint8_t> canonical = encode_screen(screen);
     canonical.resize(PackedScreenBytes, 0);
     if (memcmp(canonical.data(), packed, PackedScreenBytes) != 0)
-        fprintf(stderr, "kesta-vx: note: %s differs from the canonical encoding of its screen\n",
-                escaped(args.input).c_str());
-    return 0;
+        note(Program, name_of(args.input) + " differs from the canonical encoding of its screen");
+    if (input.data.size() > static_cast<size_t>(PackedScreenBytes))
+        note(Program, name_of(args.input) + " holds " +
+                          std::to_string(input.data.size() - PackedScreenBytes) +
+                          " bytes after the 548th, which the menu never reads");
+    return ExitSuccess;
+}
+
+bool colour_wanted(When when) {
+    if (when != When::Auto) return when == When::Always;
+    const char* no_colour = getenv("NO_COLOR");
+    if (no_colour != nullptr && no_colour[0] != '\0') return false;
+    const char* term = getenv("TERM");
+    if (term == nullptr || strcmp(term, "dumb") == 0) return false;
+    return isatty(1) == 1;
 }
 
 int show(const Arguments& args) {
-    std::string data, error;
-    if (!read_packed(args.input, data, error)) return refuse(error);
+    InputFile input;
+    std::string error;
+    if (!read_packed(args.input, input, error)) return fail(error);
+    if (looks_like_screen_source(input.data))
+        return fail(name_of(args.input) + " looks like a screen source, not a Screen.VX file; "
+                    "encode it first (kesta-vx encode " + args.input + " -o Screen.VX)");
     DesignedScreen screen;
-    unpack_screen(reinterpret_cast<const uint8_t*>(data.data()), screen);
-    std::string picture = render_screen(screen, args.mono);
-    fwrite(picture.data(), 1, picture.size(), stdout);
-    return fflush(stdout) == 0 ? 0 : refuse("standard output: write failed");
+    unpack_screen(reinterpret_cast<const uint8_t*>(input.data.data()), screen);
+    PreviewOptions options;
+    options.colour = colour_wanted(args.colour);
+    options.mono = args.mono;
+    options.areas = args.areas;
+    options.utf8 = locale_is_utf8();
+    return print_text(Program, render_preview(screen, options));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     open_closed_standard_files();
+    for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; ++i) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) return print_text(Program, Usage);
+        if (strcmp(argv[i], "--version") == 0) return print_version(Program);
+    }
     Arguments args;
     std::string problem = parse_arguments(argc, argv, args);
-    if (args.help) {
-        fputs(Usage, stdout);
-        return 0;
-    }
-    if (!problem.empty()) return refuse(problem);
+    if (!problem.empty()) return usage_error(problem);
     if (args.command == "encode") return encode(args);
     if (args.command == "decode") return decode(args);
+    if (args.command == "new") return write_result(args.has_output ? args.output : "-", new_screen_source(), nullptr);
     return show(args);
 }

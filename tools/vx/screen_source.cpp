@@ -72,7 +72,11 @@ bool parse_row(const std::string& raw, int layer, int row, DesignedScreen& scree
     uint8_t* cells = nullptr;
     if (layer == 0) {
         std::string bytes;
-        if (!utf8_to_cp437(inner, bytes, reason)) return false;
+        size_t failed_at = 0;
+        if (!utf8_to_cp437(inner, bytes, reason, &failed_at)) {
+            reason = "column " + std::to_string(failed_at + 1) + ": " + reason;
+            return false;
+        }
         if (bytes.size() != ScreenColumns) {
             reason = "the row has " + std::to_string(bytes.size()) + " cells, not 80";
             return false;
@@ -101,27 +105,54 @@ bool parse_row(const std::string& raw, int layer, int row, DesignedScreen& scree
 
 }  // namespace
 
-std::vector<uint8_t> encode_plane(const uint8_t* plane, int count) {
+std::vector<uint8_t> encode_plane(const uint8_t* plane, int count, int* cell_costs) {
     std::vector<uint8_t> out;
     if (count <= 0) return out;
+    // The bytes each step adds go to the cell that started it: a literal to
+    // its own cell, a run to its first repeated cell.
+    size_t before = 0;
+    auto charge = [&](int cell) {
+        if (cell_costs != nullptr) cell_costs[cell] += static_cast<int>(out.size() - before);
+        before = out.size();
+    };
     put_literal(out, plane[0]);
+    charge(0);
     uint8_t previous = plane[0];
     int pending = 0;
     for (int i = 1; i < count; ++i) {
         if (plane[i] == previous) {
             if (++pending == MaxRun) {
                 put_repeats(out, previous, pending);
+                charge(i - pending + 1);
                 pending = 0;
             }
             continue;
         }
         put_repeats(out, previous, pending);
+        if (pending > 0) charge(i - pending);
         pending = 0;
         put_literal(out, plane[i]);
+        charge(i);
         previous = plane[i];
     }
     put_repeats(out, previous, pending);
+    if (pending > 0) charge(count - pending);
     return out;
+}
+
+std::vector<RowCost> row_costs(const DesignedScreen& screen) {
+    std::vector<int> characters(ScreenCells, 0), attributes(ScreenCells, 0);
+    encode_plane(screen.characters, ScreenCells, characters.data());
+    encode_plane(screen.attributes, ScreenCells, attributes.data());
+    std::vector<RowCost> rows(ScreenRows);
+    for (int r = 0; r < ScreenRows; ++r) {
+        rows[r].row = r + 1;
+        for (int c = 0; c < ScreenColumns; ++c) {
+            rows[r].characters += characters[r * ScreenColumns + c];
+            rows[r].colours += attributes[r * ScreenColumns + c];
+        }
+    }
+    return rows;
 }
 
 std::vector<uint8_t> encode_screen(const DesignedScreen& screen) {
@@ -131,7 +162,55 @@ std::vector<uint8_t> encode_screen(const DesignedScreen& screen) {
     return out;
 }
 
-bool parse_screen_source(const std::string& text, DesignedScreen& screen, std::string& error) {
+namespace {
+
+// "foreground = 3", "background = 1", "characters = ░": a whole layer of one
+// value. Returns false when line is no such line; true with reason set when
+// it is one but its value is not.
+bool parse_fill(const std::string& word, int& layer, DesignedScreen& screen, std::string& reason) {
+    size_t equals = word.find('=');
+    if (equals == std::string::npos) return false;
+    std::string name = trim_right(word.substr(0, equals));
+    layer = -1;
+    for (int l = 0; l < 3; ++l)
+        if (name == LayerNames[l]) layer = l;
+    if (layer < 0) return false;
+    std::string value = word.substr(equals + 1);
+    size_t first = value.find_first_not_of(" \t");
+    value = first == std::string::npos ? std::string() : trim_right(value.substr(first));
+    if (layer == 0) {
+        std::string bytes;
+        if (value.empty()) bytes = " ";
+        else if (!utf8_to_cp437(value, bytes, reason)) return true;
+        if (bytes.size() != 1) {
+            reason = "a characters fill is one glyph";
+            return true;
+        }
+        for (int i = 0; i < ScreenCells; ++i) screen.characters[i] = static_cast<uint8_t>(bytes[0]);
+        return true;
+    }
+    int digit = value.size() == 1 ? hex_value(value[0]) : -1;
+    if (digit < 0) {
+        reason = std::string("a ") + LayerNames[layer] + " fill is one hex digit, 0 to F";
+        return true;
+    }
+    for (int i = 0; i < ScreenCells; ++i) {
+        uint8_t& a = screen.attributes[i];
+        a = layer == 1 ? static_cast<uint8_t>((a & 0xF0) | digit)
+                       : static_cast<uint8_t>((a & 0x0F) | (digit << 4));
+    }
+    return true;
+}
+
+std::string missing_row(int layer, int row) {
+    return "row " + std::to_string(row + 1) + " of the " + LayerNames[layer] +
+           " layer is missing (a layer has 25 rows)";
+}
+
+}  // namespace
+
+bool parse_screen_source(const std::string& source, DesignedScreen& screen, std::string& error) {
+    const std::string text = without_byte_order_mark(source);
     for (int i = 0; i < ScreenCells; ++i) {
         screen.characters[i] = ' ';
         screen.attributes[i] = 0;
@@ -139,11 +218,19 @@ bool parse_screen_source(const std::string& text, DesignedScreen& screen, std::s
     bool seen[3] = {false, false, false};
     int layer = -1;  // the layer whose rows are being read
     int row = 0;
-    int layer_line = 0;
+    int last_line = 0;
     bool ok = true;
     for_each_line(text, [&](int number, const std::string& line) {
+        last_line = number;
         if (!ok) return;
         if (layer >= 0) {
+            size_t first = line.find_first_not_of(" \t");
+            if (first == std::string::npos || line[first] != '|') {
+                // A blank line, a comment or the next layer where a row belongs.
+                error = at_line(number, missing_row(layer, row));
+                ok = false;
+                return;
+            }
             std::string reason;
             if (!parse_row(line, layer, row, screen, reason)) {
                 error = at_line(number, reason);
@@ -157,37 +244,58 @@ bool parse_screen_source(const std::string& text, DesignedScreen& screen, std::s
         std::string word = trim_right(line);
         size_t first = word.find_first_not_of(" \t");
         word = word.substr(first);
+        int filled = -1;
+        std::string reason;
+        bool is_fill = parse_fill(word, filled, screen, reason);
         for (int l = 0; l < 3; ++l) {
-            if (word != LayerNames[l]) continue;
+            if (is_fill ? filled != l : word != LayerNames[l]) continue;
             if (seen[l]) {
                 error = at_line(number, std::string("a second ") + LayerNames[l] + " layer");
                 ok = false;
                 return;
             }
+            if (!reason.empty()) {
+                error = at_line(number, reason);
+                ok = false;
+                return;
+            }
             seen[l] = true;
-            layer = l;
-            layer_line = number;
-            row = 0;
+            if (!is_fill) {
+                layer = l;
+                row = 0;
+            }
             return;
         }
-        error = at_line(number, "expected \"characters\", \"foreground\" or \"background\"");
+        error = at_line(number, "expected \"characters\", \"foreground\" or \"background\","
+                                " alone or with \"= value\" for a uniform layer");
         ok = false;
     });
     if (!ok) return false;
     if (layer >= 0) {
-        error = at_line(layer_line, std::string("the ") + LayerNames[layer] + " layer has " +
-                                        std::to_string(row) + " rows, not 25");
+        error = at_line(last_line + 1, missing_row(layer, row) + "; the source ends");
         return false;
     }
     for (int l = 0; l < 3; ++l) {
         if (!seen[l]) {
-            int last = 0;
-            for_each_line(text, [&](int number, const std::string&) { last = number; });
-            error = at_line(last + 1, std::string("the ") + LayerNames[l] + " layer is missing");
+            error = at_line(last_line + 1, std::string("the ") + LayerNames[l] +
+                                               " layer is missing (its 25 rows, or \"" +
+                                               LayerNames[l] + " = value\")");
             return false;
         }
     }
     return true;
+}
+
+bool looks_like_screen_source(const std::string& data) {
+    // A layer's name on a line of its own, then a row or "=": text that a
+    // packed screen holds only by a great chance.
+    std::string text = "\n" + without_byte_order_mark(data);
+    for (const char* name : LayerNames) {
+        for (const char* after : {"\n|", "\r\n|", " ="}) {
+            if (text.find("\n" + std::string(name) + after) != std::string::npos) return true;
+        }
+    }
+    return false;
 }
 
 std::string format_screen_source(const DesignedScreen& screen) {
@@ -208,32 +316,6 @@ std::string format_screen_source(const DesignedScreen& screen) {
             }
             out += "|\n";
         }
-    }
-    return out;
-}
-
-std::string render_screen(const DesignedScreen& screen, bool mono) {
-    // PC colour numbers in the order of ANSI's: blue and red, cyan and brown swap.
-    static const int Ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    std::string out;
-    int current = -1;
-    char sgr[40];
-    for (int r = 0; r < ScreenRows; ++r) {
-        for (int c = 0; c < ScreenColumns; ++c) {
-            int i = r * ScreenColumns + c;
-            int a = mono ? 0x07 : screen.attributes[i];
-            if (a != current) {
-                int fg = a & 0x0F;
-                int bg = (a >> 4) & 0x07;
-                snprintf(sgr, sizeof sgr, "\x1b[0;%d;%d%sm", (fg & 8 ? 90 : 30) + Ansi[fg & 7],
-                         40 + Ansi[bg], (a & 0x80) ? ";5" : "");
-                out += sgr;
-                current = a;
-            }
-            out += cp437_to_utf8(screen.characters + i, 1, false);
-        }
-        out += "\x1b[0m\n";
-        current = -1;
     }
     return out;
 }

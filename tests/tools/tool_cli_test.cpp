@@ -1,0 +1,204 @@
+// The programs' command lines as a Linux user meets them: --help, --version,
+// exit statuses, colours, and the messages that help along a design.
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+#include "tools/vx/screen_source.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+ProgramResult sh(const std::string& folder, const std::string& script) {
+    return run_program("/bin/sh", {"-c", script}, folder);
+}
+
+TEST(ToolCommandLines, HelpVersionAndExitStatuses) {
+    for (const char* program : {KESTA_VX, KESTA_PAGE, KESTA_CMD, KESTA_MENU}) {
+        ProgramResult help = run_program(program, {"--help"});
+        EXPECT_EQ(help.status, 0) << program;
+        EXPECT_TRUE(contains(help.out, "usage: ")) << program << help.out;
+        EXPECT_EQ(help.err, "") << program;
+        ProgramResult version = run_program(program, {"--version"});
+        EXPECT_EQ(version.status, 0) << program;
+        EXPECT_TRUE(contains(version.out, "(Menu Kesta) " KESTA_VERSION "\n")) << version.out;
+    }
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {KESTA_VX, {}, 2, "kesta-vx: no command"},
+        {KESTA_VX, {"paint", "x"}, 2, "kesta-vx: unknown command paint"},
+        {KESTA_VX, {"show", "--colour=sometimes", "x"}, 2, "kesta-vx: --colour takes always"},
+        {KESTA_VX, {"decode", "missing.vx"}, 1, "kesta-vx: missing.vx: No such file or directory"},
+        {KESTA_PAGE, {"write", "x"}, 2, "kesta-page: write needs -o FILE"},
+        {KESTA_PAGE, {"--bogus"}, 2, "kesta-page: unknown option --bogus"},
+        {KESTA_PAGE, {"read", "missing"}, 1, "kesta-page: missing: No such file or directory"},
+        {KESTA_CMD, {"--bogus"}, 2, "kesta-cmd: unknown option --bogus"},
+    };
+    std::string folder = make_temp_folder();
+    for (const Case& c : cases) {
+        ProgramResult r = run_program(c.program, c.args, folder);
+        EXPECT_EQ(r.status, c.status) << c.message;
+        EXPECT_EQ(r.err.compare(0, strlen(c.message), c.message), 0) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// The menu answers --help and --version only when given alone; anything else
+// is its own command line as before.
+TEST(ToolCommandLines, TheMenuTakesHelpOnlyAlone) {
+    std::string folder = make_temp_folder();
+    ProgramResult r = run_program(KESTA_MENU, {"/mo", "--help"}, folder);
+    EXPECT_FALSE(contains(r.out, "usage: "));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kesta: needs a terminal on standard input and output\n") << "the menu itself ran";
+}
+
+struct Design {
+    std::string folder = make_temp_folder();
+    Design() {
+        EXPECT_EQ(run_program(KESTA_VX, {"new", "-o", "new.vxs"}, folder).status, 0);
+        ProgramResult r = run_program(KESTA_VX, {"encode", "new.vxs", "-o", "Screen.VX"}, folder);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.err, "of the 548 bytes used")) << r.err;
+    }
+};
+
+TEST(VxShow, ColoursOnlyWhenWanted) {
+    Design d;
+    const std::string vx = KESTA_VX;
+    struct Case {
+        std::string script;
+        bool colour;
+    };
+    const Case cases[] = {
+        {vx + " show Screen.VX", false},                         // a file, not a terminal
+        {vx + " show Screen.VX | cat", false},                   // a pipe
+        {vx + " show --colour=always Screen.VX | cat", true},
+        {"NO_COLOR=1 " + vx + " show --color=always Screen.VX", true},  // asked for
+        {vx + " show --colour=never Screen.VX", false},
+    };
+    for (const Case& c : cases) {
+        ProgramResult r = sh(d.folder, c.script);
+        EXPECT_EQ(r.status, 0) << c.script;
+        EXPECT_EQ(contains(r.out, "\x1b["), c.colour) << c.script;
+        EXPECT_TRUE(contains(r.out, "\xE2\x95\x94\xE2\x95\x90") || contains(r.out, "+-")) << c.script;
+    }
+    // On a terminal: colours, unless NO_COLOR says otherwise or TERM is dumb.
+    ProgramResult tty = run_on_terminal("/bin/sh", {"-c", vx + " show Screen.VX"}, d.folder, "");
+    EXPECT_TRUE(contains(tty.out, "\x1b[0;97;44m")) << "white on blue";
+    ProgramResult no = run_on_terminal("/bin/sh", {"-c", "NO_COLOR=1 " + vx + " show Screen.VX"}, d.folder, "");
+    EXPECT_FALSE(contains(no.out, "\x1b["));
+    ProgramResult dumb = run_on_terminal("/bin/sh", {"-c", "TERM=dumb " + vx + " show Screen.VX"}, d.folder, "");
+    EXPECT_FALSE(contains(dumb.out, "\x1b["));
+    // LANG=C: ASCII stand-ins, no UTF-8.
+    ProgramResult ascii = sh(d.folder, "LC_ALL=C LANG=C " + vx + " show Screen.VX");
+    EXPECT_TRUE(contains(ascii.out, "+------")) << ascii.out;
+    for (char c : ascii.out) EXPECT_GE(static_cast<unsigned char>(c), 0u);
+    for (char c : ascii.out) ASSERT_LT(static_cast<unsigned char>(c), 0x80u);
+}
+
+TEST(VxShow, AreasShowWhatTheMenuPaintsOver) {
+    Design d;
+    ProgramResult r = sh(d.folder, "LC_ALL=C.UTF-8 " + std::string(KESTA_VX) + " show --areas --colour=always Screen.VX");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < r.out.size();) {
+        size_t end = r.out.find('\n', at);
+        lines.push_back(r.out.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_GT(lines.size(), 25u);
+    EXPECT_TRUE(contains(lines[3], "\x1b[0;93;40mTitle a")) << "row 4: yellow on black";
+    EXPECT_TRUE(contains(lines[15], "Title q"));
+    EXPECT_TRUE(contains(lines[17], "Title h"));
+    EXPECT_FALSE(contains(lines[18], "Title")) << "row 19 holds no title";
+    EXPECT_TRUE(contains(lines[21], "Title j"));
+    EXPECT_TRUE(contains(lines[22], "12:34:56 pm")) << "the clock, row 23";
+    EXPECT_TRUE(contains(lines[22], "01-31-2025"));
+    EXPECT_TRUE(contains(lines[24], "\x1b[0;96;40mC:\\HOME"));
+    EXPECT_TRUE(contains(lines[18], ";4m")) << "row 19: the buttons underlined";
+    EXPECT_TRUE(contains(r.out, "row 21, columns 62-79: page"));
+    EXPECT_TRUE(contains(r.out, "columns 9-38"));
+}
+
+TEST(VxSource, NewDesignsFillLinesAndHelpfulMessages) {
+    Design d;
+    std::string source = read_file(d.folder + "/new.vxs");
+    EXPECT_TRUE(contains(source, "\nforeground = F\nbackground = 1\n"));
+    ProgramResult dec = run_program(KESTA_VX, {"decode", "Screen.VX"}, d.folder);
+    DesignedScreen screen;
+    std::string error;
+    ASSERT_TRUE(parse_screen_source(dec.out, screen, error)) << error;
+    EXPECT_EQ(screen.attributes[0], 0x1F);
+    EXPECT_EQ(screen.attributes[1999], 0x1F);
+    EXPECT_EQ(screen.characters[0], 0xC9) << "the frame's corner";
+    EXPECT_EQ(screen.characters[3 * 80 + 8], 0xB0) << "a title's area marked";
+
+    // One layer of characters and two short lines, after a byte-order mark.
+    std::string one_colour = "\xEF\xBB\xBF" "characters = \xE2\x96\x91\nforeground = e\nbackground = 4\n";
+    ASSERT_TRUE(parse_screen_source(one_colour, screen, error)) << error;
+    EXPECT_EQ(screen.characters[1234], 0xB0);
+    EXPECT_EQ(screen.attributes[1234], 0x4E);
+    const std::pair<std::string, std::string> refusals[] = {
+        {"foreground = G\n", "line 1: a foreground fill is one hex digit, 0 to F"},
+        {"characters = ab\n", "line 1: a characters fill is one glyph"},
+        {"foreground = 1\nforeground = 2\n", "line 2: a second foreground layer"},
+        {"characters\n|x|\n", "line 2: the row has 1 cells, not 80"},
+    };
+    for (const auto& r : refusals) {
+        EXPECT_FALSE(parse_screen_source(r.first, screen, error));
+        EXPECT_EQ(error, r.second);
+    }
+
+    // A source given to show, by mistake; bytes after the 548th noted.
+    ProgramResult wrong = run_program(KESTA_VX, {"show", "new.vxs"}, d.folder);
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_TRUE(contains(wrong.err, "new.vxs looks like a screen source, not a Screen.VX file")) << wrong.err;
+    write_file(d.folder + "/long.vx", read_file(d.folder + "/Screen.VX") + "tail");
+    ProgramResult tail = run_program(KESTA_VX, {"decode", "long.vx"}, d.folder);
+    EXPECT_EQ(tail.status, 0);
+    EXPECT_TRUE(contains(tail.err, "kesta-vx: note: long.vx holds 4 bytes after the 548th")) << tail.err;
+}
+
+TEST(PageWrite, WarningsAndNotes) {
+    std::string folder = make_temp_folder();
+    ASSERT_EQ(mkdir((folder + "/GAMES").c_str(), 0755), 0);
+    write_file(folder + "/p.page",
+               "\xEF\xBB\xBFpage = 1\n"
+               "[a]\ntitle = here\ndirectory = GAMES\ncommand = c\n"       // relative: the home's folder
+               "[b]\ntitle = lost\ndirectory = NOWHERE\ncommand = c\n"
+               "[c]\ntitle = root\ndirectory = C:\\\ncommand = c\n"
+               "[d]\ntitle = drive\ndirectory = Q:\\GAMES\ncommand = c\n");
+    ProgramResult plain = sh(folder, "unset KESTA_DRIVES; " + std::string(KESTA_PAGE) + " write p.page -o 5");
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_TRUE(contains(plain.err, "kesta-page: warning: p.page says page = 1, but 5 is the file of page 5"))
+        << plain.err;
+    EXPECT_TRUE(contains(plain.err, "entry b: directory \"NOWHERE\" is no folder here")) << plain.err;
+    EXPECT_FALSE(contains(plain.err, "entry a"));
+    EXPECT_FALSE(contains(plain.err, "entry c"));
+    EXPECT_FALSE(contains(plain.err, "entry d")) << "an unknown drive is the user's business without KESTA_DRIVES";
+    ProgramResult drives = sh(folder, "KESTA_DRIVES='D=/tmp' " + std::string(KESTA_PAGE) + " write p.page -o 1");
+    EXPECT_EQ(drives.status, 0);
+    EXPECT_TRUE(contains(drives.err, "entry d: directory \"Q:\\GAMES\" names a drive that KESTA_DRIVES does not set up"))
+        << drives.err;
+    EXPECT_FALSE(contains(drives.err, "says page"));
+
+    write_file(folder + "/long", read_file(folder + "/1") + "xyz");
+    ProgramResult tail = run_program(KESTA_PAGE, {"read", "long"}, folder);
+    EXPECT_EQ(tail.status, 0);
+    EXPECT_EQ(tail.err, "kesta-page: note: long holds 3 bytes after the 1530th, which the menu never reads\n");
+}
+
+TEST(DemoHome, ManHoldsEveryManualPage) {
+    std::vector<std::string> pages = folder_entries(KESTA_ROOT "/man");
+    ASSERT_GE(pages.size(), 6u);
+    for (const std::string& page : pages)
+        EXPECT_EQ(read_file(KESTA_DEMO_HOME "/MAN/" + page), read_file(KESTA_ROOT "/man/" + page)) << page;
+}
+
+}  // namespace
