@@ -140,7 +140,8 @@ bool resolve_dos_folder(const ShellState& state, const std::string& path, std::s
         host = found.Host;
         return true;
     }
-    error = code == 15 ? "no such drive (KESTA_DRIVES sets up drives besides C:)" : "No such file or directory";
+    error = names_missing_drive(table, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()))
+                ? "no such drive (KESTA_DRIVES sets up drives besides C:)" : "No such file or directory";
     return false;
 }
 

@@ -152,3 +152,10 @@ int16_t change_drive_directory(DriveTable* table, const uint8_t* path, int lengt
     table->HostDirectory[target.Drive] = target.Host;
     return 0;
 }
+
+bool names_missing_drive(const DriveTable& table, const uint8_t* path, int length) {
+    if (length < 2 || path[1] != ':') return false;
+    const int letter = path[0] & 0xDF;
+    if (letter < 'A' || letter > 'Z') return false;
+    return table.Root[letter - 'A'].empty();
+}

@@ -21,6 +21,11 @@ struct DriveTable {
     int Default;                         // the default drive, 0 = A
 };
 
+// Whether a DOS path begins with the letter of a drive the table does not set
+// up ("Q:\GAMES" without a Q:): DOS answers such a path as one it cannot find,
+// and a tool can then name the drive as the reason.
+bool names_missing_drive(const DriveTable& table, const uint8_t* path, int length);
+
 // C: is "/"; spec ("D=/srv/games;E=/media/usb") adds drives. Entries that are
 // not a letter, "=" and an absolute folder are skipped; C: stays "/".
 void set_up_drives(DriveTable* table, const char* spec);

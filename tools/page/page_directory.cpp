@@ -22,7 +22,7 @@ std::vector<std::string> unresolved_directories(const PageContents& page, const 
         if (error == 0) continue;
         std::string shown = field_as_shown(entry.directory);
         std::string why;
-        if (error == 15) {
+        if (names_missing_drive(table, entry.directory, EntryFieldBytes)) {
             if (drives_spec == nullptr) continue;
             why = "names a drive that KESTA_DRIVES does not set up";
         } else {
