@@ -1,49 +1,20 @@
 // Test fixtures and data builders.
 #include "tests/core/fixture.h"
 
-std::vector<uint8_t> encode_plane(const std::vector<uint8_t>& plane) {
-    std::vector<uint8_t> out;
-    auto literal = [&](uint8_t b) {
-        out.push_back(b);
-        if (b == 0xFF) out.push_back(0);
-    };
-    int pending = 0;
-    auto flush = [&](uint8_t b) {
-        if (pending == 1 || pending == 2) {
-            for (int i = 0; i < pending; ++i) literal(b);
-        } else if (pending >= 3) {
-            out.push_back(0xFF);
-            out.push_back(static_cast<uint8_t>(pending));
-        }
-        pending = 0;
-    };
-    for (size_t i = 0; i < plane.size(); ++i) {
-        if (i > 0 && plane[i] == plane[i - 1]) {
-            if (++pending == 255) {
-                out.push_back(0xFF);
-                out.push_back(0xFF);
-                pending = 0;
-            }
-            continue;
-        }
-        if (i > 0) flush(plane[i - 1]);
-        literal(plane[i]);
-    }
-    if (!plane.empty()) flush(plane.back());
-    return out;
-}
+#include "tools/common/text437.h"
+#include "tools/page/page_source.h"
+#include "tools/vx/screen_source.h"
 
-std::vector<uint8_t> encode_screen(const std::vector<uint16_t>& cells) {
-    std::vector<uint8_t> characters, attributes;
-    for (uint16_t cell : cells) {
-        characters.push_back(static_cast<uint8_t>(cell & 0xFF));
-        attributes.push_back(static_cast<uint8_t>(cell >> 8));
+std::vector<uint8_t> screen_file(const std::vector<uint16_t>& cells) {
+    EXPECT_EQ(cells.size(), static_cast<size_t>(ScreenCells));
+    DesignedScreen screen{};
+    for (size_t i = 0; i < cells.size() && i < static_cast<size_t>(ScreenCells); ++i) {
+        screen.characters[i] = cell_character(cells[i]);
+        screen.attributes[i] = cell_attribute(cells[i]);
     }
-    std::vector<uint8_t> out = encode_plane(characters);
-    std::vector<uint8_t> second = encode_plane(attributes);
-    out.insert(out.end(), second.begin(), second.end());
-    EXPECT_LE(out.size(), 548u) << "test background does not fit in 548 bytes";
-    out.resize(548, 0);
+    std::vector<uint8_t> out = encode_screen(screen);
+    EXPECT_LE(out.size(), static_cast<size_t>(PackedScreenBytes)) << "test background does not fit in 548 bytes";
+    out.resize(PackedScreenBytes, 0);
     return out;
 }
 
@@ -60,17 +31,24 @@ std::vector<uint16_t> sample_background() {
 }
 
 std::vector<uint8_t> page_file(const std::vector<PageEntry>& entries, size_t size) {
-    std::vector<uint8_t> out;
-    auto field = [&](const std::string& text) {
-        std::string padded = text;
-        padded.resize(30, ' ');
-        out.insert(out.end(), padded.begin(), padded.end());
+    EXPECT_LE(entries.size(), static_cast<size_t>(PageEntries));
+    auto glyphs = [](const std::string& bytes) {
+        return cp437_to_utf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true);
     };
+    std::string source;
+    char letter = 'a';
     for (const PageEntry& entry : entries) {
-        field(entry.Title);
-        field(entry.Directory);
-        field(entry.Command);
+        source += std::string("[") + letter++ + "]\n";
+        source += "title = " + glyphs(entry.Title) + "\n";
+        source += "directory = " + glyphs(entry.Directory) + "\n";
+        source += "command = " + glyphs(entry.Command) + "\n";
     }
+    PageContents page;
+    int number = 0;
+    std::string error;
+    EXPECT_TRUE(parse_page_source(source, page, number, error)) << error << "\n" << source;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&page);
+    std::vector<uint8_t> out(bytes, bytes + sizeof page);
     out.resize(size, 0);
     return out;
 }
@@ -82,7 +60,7 @@ void SimTest::SetUp() {
 
 void MenuTest::SetUp() {
     SimTest::SetUp();
-    sim::write_file("C:\\MENU\\Screen.VX", encode_screen(sample_background()));
+    sim::write_file("C:\\MENU\\Screen.VX", screen_file(sample_background()));
 }
 
 void MenuTest::start() {

@@ -1,5 +1,7 @@
 // Test fixtures: a fresh simulated PC and menu state per test, and builders for
-// "Screen.VX" bytes and page files.
+// "Screen.VX" bytes and page files. The builders go through the authoring
+// tools' own libraries (the encoder of kesta-vx, the page source of
+// kesta-page), so that the menu is tested on the files users make.
 #ifndef KESTA_TESTS_CORE_FIXTURE_H
 #define KESTA_TESTS_CORE_FIXTURE_H
 
@@ -17,11 +19,9 @@
 #include "core/text.h"
 #include "platform/sim/sim_pc.h"
 
-// The canonical run-length encoding of one plane.
-std::vector<uint8_t> encode_plane(const std::vector<uint8_t>& plane);
-
-// Both planes of 2000 cells, padded with zero bytes to 548 bytes.
-std::vector<uint8_t> encode_screen(const std::vector<uint16_t>& cells);
+// "Screen.VX" of 2000 cells (character low, attribute high) as kesta-vx
+// encodes it, padded with zero bytes to 548 bytes.
+std::vector<uint8_t> screen_file(const std::vector<uint16_t>& cells);
 
 // A designed background: each row "|", 78 times a row letter, "|"; attribute
 // 1Eh (yellow on blue) in even rows, 02h in odd ones.
@@ -31,8 +31,9 @@ struct PageEntry {
     std::string Title, Directory, Command;
 };
 
-// A page file: the entries, each field padded with blanks to 30 bytes, then
-// zero bytes up to 1530 bytes (or to size when given).
+// A page file as kesta-page writes it from a source that lists the entries
+// as [a], [b], ...: each field padded with blanks to 30 bytes, the entries
+// not listed zero bytes. With size the file is cut or zero-filled to it.
 std::vector<uint8_t> page_file(const std::vector<PageEntry>& entries, size_t size = 1530);
 
 class SimTest : public ::testing::Test {

@@ -88,7 +88,7 @@ TEST_F(Painters, TitlesAreWrittenWholeZeroBytesIncluded) {
 
 TEST_F(Painters, RootHomeShowsDriveColonBackslash) {
     pc().Drives['C'].Directory = "";
-    sim::write_file("C:\\Screen.VX", encode_screen(sample_background()));
+    sim::write_file("C:\\Screen.VX", screen_file(sample_background()));
     start_in("");
     paint();
     EXPECT_EQ(sim::row_text(25, 1, 3), "C:\\");

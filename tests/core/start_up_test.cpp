@@ -39,7 +39,7 @@ TEST_F(StartUp, FillsTheStateAndDrawsNothing) {
     const FixedText<64>& home = menu.HomeLocation.HomeDirectory;
     EXPECT_EQ(std::string(home.Bytes, home.Bytes + home.Length), "\\MENU");
     EXPECT_TRUE(menu.CompanionPresent);
-    std::vector<uint8_t> packed = encode_screen(sample_background());
+    std::vector<uint8_t> packed = screen_file(sample_background());
     EXPECT_EQ(std::memcmp(menu.PackedScreen, packed.data(), 548), 0);
     EXPECT_TRUE(pc().Files.empty());
     EXPECT_TRUE(menu.MouseAvailable);
@@ -54,7 +54,7 @@ TEST_F(StartUp, HomeDirectoryAtTheRootAndDeeper) {
     for (const auto& [directory, home] : cases) {
         SetUp();
         pc().Drives['C'].Directory = directory;
-        sim::write_file(std::string("C:\\") + directory + "\\Screen.VX", encode_screen(sample_background()));
+        sim::write_file(std::string("C:\\") + directory + "\\Screen.VX", screen_file(sample_background()));
         ASSERT_EQ(run(start_up), -1);
         const FixedText<64>& text = menu.HomeLocation.HomeDirectory;
         EXPECT_EQ(std::string(text.Bytes, text.Bytes + text.Length), home);
@@ -92,7 +92,7 @@ TEST_F(StartUp, ScreenFileFailuresEndWithStatusOneAndAReason) {
 }
 
 TEST_F(StartUp, LongerScreenFileIsReadForItsFirst548Bytes) {
-    std::vector<uint8_t> bytes = encode_screen(sample_background());
+    std::vector<uint8_t> bytes = screen_file(sample_background());
     bytes.resize(600, 0xEE);
     sim::write_file("C:\\MENU\\Screen.VX", bytes);
     ASSERT_EQ(run(start_up), -1);
