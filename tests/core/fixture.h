@@ -36,6 +36,13 @@ struct PageEntry {
 // not listed zero bytes. With size the file is cut or zero-filled to it.
 std::vector<uint8_t> page_file(const std::vector<PageEntry>& entries, size_t size = 1530);
 
+// Compares the simulated PC's 2000 cells with the stored screen
+// tests/core/screens/NAME.txt (its format is in the README there), cell for
+// cell; a mismatch names each differing cell by row and column with the
+// expected and the actual character and attribute. With KESTA_UPDATE_SCREENS=1
+// in the environment the file is written from the screen instead.
+void expect_stored_screen(const std::string& name);
+
 class SimTest : public ::testing::Test {
 protected:
     void SetUp() override;
