@@ -43,6 +43,18 @@ std::vector<uint8_t> page_file(const std::vector<PageEntry>& entries, size_t siz
 // in the environment the file is written from the screen instead.
 void expect_stored_screen(const std::string& name);
 
+// The name of a parameterised case whose parameter has a "name": its index,
+// then that name with everything but letters and digits made "_".
+template <typename Info>
+std::string case_name(const Info& info) {
+    std::string name = std::to_string(info.index) + "_" + info.param.name;
+    for (char& c : name) {
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!keep) c = '_';
+    }
+    return name;
+}
+
 class SimTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -2,7 +2,6 @@
 // launches, the companion's jobs, the shell, clicks and the way out.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 
 #include "core/main_loop.h"
@@ -35,17 +34,6 @@ protected:
         return tails;
     }
 };
-
-// Names of parameterised cases: the index, then the case's own name with
-// everything but letters and digits made "_".
-template <typename Info>
-std::string case_name(const Info& info) {
-    std::string name = std::to_string(info.index) + "_" + info.param.name;
-    for (char& c : name) {
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
-}
 
 struct KeyCase {
     const char* name;
