@@ -9,6 +9,59 @@
 
 namespace {
 
+// The oracle: an encoder written here from the run-length format itself (a
+// literal byte; FFh 00h for a literal FFh; FFh n for n repeats of the previous
+// byte; the character plane, then the attribute plane). It is deliberately not
+// the tools' encoder: every other test builds its backgrounds with kesta-vx's
+// encoder, so the decoder is checked here against the format as written, and a
+// fault that the tools' encoder and the decoder shared would still show.
+std::vector<uint8_t> oracle_plane(const std::vector<uint8_t>& plane) {
+    std::vector<uint8_t> out;
+    auto literal = [&](uint8_t b) {
+        out.push_back(b);
+        if (b == 0xFF) out.push_back(0);
+    };
+    int pending = 0;
+    auto flush = [&](uint8_t b) {
+        if (pending == 1 || pending == 2) {
+            for (int i = 0; i < pending; ++i) literal(b);
+        } else if (pending >= 3) {
+            out.push_back(0xFF);
+            out.push_back(static_cast<uint8_t>(pending));
+        }
+        pending = 0;
+    };
+    for (size_t i = 0; i < plane.size(); ++i) {
+        if (i > 0 && plane[i] == plane[i - 1]) {
+            if (++pending == 255) {
+                out.push_back(0xFF);
+                out.push_back(0xFF);
+                pending = 0;
+            }
+            continue;
+        }
+        if (i > 0) flush(plane[i - 1]);
+        literal(plane[i]);
+    }
+    if (!plane.empty()) flush(plane.back());
+    return out;
+}
+
+// Both planes of 2000 cells by the oracle, padded with zero bytes to 548.
+std::vector<uint8_t> oracle_screen(const std::vector<uint16_t>& cells) {
+    std::vector<uint8_t> characters, attributes;
+    for (uint16_t cell : cells) {
+        characters.push_back(cell_character(cell));
+        attributes.push_back(cell_attribute(cell));
+    }
+    std::vector<uint8_t> out = oracle_plane(characters);
+    std::vector<uint8_t> second = oracle_plane(attributes);
+    out.insert(out.end(), second.begin(), second.end());
+    EXPECT_LE(out.size(), static_cast<size_t>(PackedScreenBytes)) << "test background does not fit in 548 bytes";
+    out.resize(PackedScreenBytes, 0);
+    return out;
+}
+
 // Decodes a 548-byte source padded from bytes; the image has guard cells
 // behind its 2000 that must stay untouched.
 std::vector<uint16_t> decode(std::vector<uint8_t> bytes) {
@@ -68,7 +121,7 @@ TEST(ScreenDecoder, LeadingAttributeRunRepeatsTheLastCharacter) {
     cells[ScreenCells - 1] = 0x0743;
     std::vector<uint8_t> plane(ScreenCells, 0x20);
     plane.back() = 0x43;
-    std::vector<uint8_t> bytes = encode_plane(plane);
+    std::vector<uint8_t> bytes = oracle_plane(plane);
     bytes.insert(bytes.end(), {0xFF, 0x02, 0x1E});
     std::vector<uint16_t> image = decode(bytes);
     EXPECT_EQ(image[0] >> 8, 0x43);
@@ -77,10 +130,12 @@ TEST(ScreenDecoder, LeadingAttributeRunRepeatsTheLastCharacter) {
 }
 
 TEST(ScreenDecoder, CanonicalEncodingRoundTrips) {
-    EXPECT_EQ(encode_plane(std::vector<uint8_t>(300, 0x20)), (std::vector<uint8_t>{0x20, 0xFF, 0xFF, 0xFF, 0x2C}));
-    EXPECT_EQ(encode_plane({0xFF, 0xFF}), (std::vector<uint8_t>{0xFF, 0x00, 0xFF, 0x00}));
+    EXPECT_EQ(oracle_plane(std::vector<uint8_t>(300, 0x20)), (std::vector<uint8_t>{0x20, 0xFF, 0xFF, 0xFF, 0x2C}));
+    EXPECT_EQ(oracle_plane({0xFF, 0xFF}), (std::vector<uint8_t>{0xFF, 0x00, 0xFF, 0x00}));
     std::vector<uint16_t> background = sample_background();
-    EXPECT_EQ(decode(encode_screen(background)), background);
+    EXPECT_EQ(decode(oracle_screen(background)), background);
+    // The file kesta-vx writes for it, as every other test uses, decodes the same.
+    EXPECT_EQ(decode(screen_file(background)), background);
 }
 
 TEST(ScreenDecoder, RunPastThePlaneEndIsCutAndTheNextPlaneFollows) {

@@ -1,49 +1,28 @@
 // Test fixtures and data builders.
 #include "tests/core/fixture.h"
 
-std::vector<uint8_t> encode_plane(const std::vector<uint8_t>& plane) {
-    std::vector<uint8_t> out;
-    auto literal = [&](uint8_t b) {
-        out.push_back(b);
-        if (b == 0xFF) out.push_back(0);
-    };
-    int pending = 0;
-    auto flush = [&](uint8_t b) {
-        if (pending == 1 || pending == 2) {
-            for (int i = 0; i < pending; ++i) literal(b);
-        } else if (pending >= 3) {
-            out.push_back(0xFF);
-            out.push_back(static_cast<uint8_t>(pending));
-        }
-        pending = 0;
-    };
-    for (size_t i = 0; i < plane.size(); ++i) {
-        if (i > 0 && plane[i] == plane[i - 1]) {
-            if (++pending == 255) {
-                out.push_back(0xFF);
-                out.push_back(0xFF);
-                pending = 0;
-            }
-            continue;
-        }
-        if (i > 0) flush(plane[i - 1]);
-        literal(plane[i]);
-    }
-    if (!plane.empty()) flush(plane.back());
-    return out;
-}
+#include <stdio.h>
+#include <stdlib.h>
 
-std::vector<uint8_t> encode_screen(const std::vector<uint16_t>& cells) {
-    std::vector<uint8_t> characters, attributes;
-    for (uint16_t cell : cells) {
-        characters.push_back(static_cast<uint8_t>(cell & 0xFF));
-        attributes.push_back(static_cast<uint8_t>(cell >> 8));
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "tools/common/text437.h"
+#include "tools/page/page_source.h"
+#include "tools/vx/screen_source.h"
+
+std::vector<uint8_t> screen_file(const std::vector<uint16_t>& cells) {
+    EXPECT_EQ(cells.size(), static_cast<size_t>(ScreenCells));
+    DesignedScreen screen{};
+    for (size_t i = 0; i < cells.size() && i < static_cast<size_t>(ScreenCells); ++i) {
+        screen.characters[i] = cell_character(cells[i]);
+        screen.attributes[i] = cell_attribute(cells[i]);
     }
-    std::vector<uint8_t> out = encode_plane(characters);
-    std::vector<uint8_t> second = encode_plane(attributes);
-    out.insert(out.end(), second.begin(), second.end());
-    EXPECT_LE(out.size(), 548u) << "test background does not fit in 548 bytes";
-    out.resize(548, 0);
+    std::vector<uint8_t> out = encode_screen(screen);
+    EXPECT_LE(out.size(), static_cast<size_t>(PackedScreenBytes)) << "test background does not fit in 548 bytes";
+    out.resize(PackedScreenBytes, 0);
     return out;
 }
 
@@ -60,19 +39,137 @@ std::vector<uint16_t> sample_background() {
 }
 
 std::vector<uint8_t> page_file(const std::vector<PageEntry>& entries, size_t size) {
-    std::vector<uint8_t> out;
-    auto field = [&](const std::string& text) {
-        std::string padded = text;
-        padded.resize(30, ' ');
-        out.insert(out.end(), padded.begin(), padded.end());
+    EXPECT_LE(entries.size(), static_cast<size_t>(PageEntries));
+    auto glyphs = [](const std::string& bytes) {
+        return cp437_to_utf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true);
     };
+    std::string source;
+    char letter = 'a';
     for (const PageEntry& entry : entries) {
-        field(entry.Title);
-        field(entry.Directory);
-        field(entry.Command);
+        source += std::string("[") + letter++ + "]\n";
+        source += "title = " + glyphs(entry.Title) + "\n";
+        source += "directory = " + glyphs(entry.Directory) + "\n";
+        source += "command = " + glyphs(entry.Command) + "\n";
     }
+    PageContents page;
+    int number = 0;
+    std::string error;
+    EXPECT_TRUE(parse_page_source(source, page, number, error)) << error << "\n" << source;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&page);
+    std::vector<uint8_t> out(bytes, bytes + sizeof page);
     out.resize(size, 0);
     return out;
+}
+
+namespace {
+
+const char ScreenHeader[] =
+    "# A stored screen of the core tests; tests/core/screens/README.md has the format.\n";
+
+// The dump of 2000 cells: 25 rows of glyphs between bars, then 25 rows of
+// attributes, two hex digits a cell.
+std::string screen_dump(const uint16_t* cells) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string out = ScreenHeader;
+    out += "characters\n";
+    for (int row = 0; row < ScreenRows; ++row) {
+        uint8_t bytes[ScreenColumns];
+        for (int column = 0; column < ScreenColumns; ++column)
+            bytes[column] = cell_character(cells[row * ScreenColumns + column]);
+        out += "|" + cp437_to_utf8(bytes, ScreenColumns, true) + "|\n";
+    }
+    out += "attributes\n";
+    for (int row = 0; row < ScreenRows; ++row) {
+        out += '|';
+        for (int column = 0; column < ScreenColumns; ++column) {
+            uint8_t attribute = cell_attribute(cells[row * ScreenColumns + column]);
+            out += Hex[attribute >> 4];
+            out += Hex[attribute & 0x0F];
+        }
+        out += "|\n";
+    }
+    return out;
+}
+
+// Reads a dump back into cells; false with the reason when it is not one.
+bool parse_dump(const std::string& text, std::vector<uint16_t>& cells, std::string& error) {
+    std::vector<std::string> lines;
+    for_each_line(text, [&](int, const std::string& line) {
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+    });
+    if (lines.size() != 2 + 2 * ScreenRows || lines[0] != "characters" || lines[1 + ScreenRows] != "attributes") {
+        error = "not \"characters\", 25 rows, \"attributes\", 25 rows";
+        return false;
+    }
+    cells.assign(ScreenCells, 0);
+    for (int row = 0; row < ScreenRows; ++row) {
+        const std::string& glyphs = lines[1 + row];
+        const std::string& hex = lines[2 + ScreenRows + row];
+        std::string bytes;
+        if (glyphs.size() < 2 || glyphs.front() != '|' || glyphs.back() != '|' ||
+            !utf8_to_cp437(glyphs.substr(1, glyphs.size() - 2), bytes, error) || bytes.size() != 80 ||
+            hex.size() != 2 + 2 * ScreenColumns || hex.front() != '|' || hex.back() != '|') {
+            error = "row " + std::to_string(row + 1) + " is not 80 cells between bars " + error;
+            return false;
+        }
+        for (int column = 0; column < ScreenColumns; ++column) {
+            unsigned attribute = 0;
+            if (sscanf(hex.c_str() + 1 + 2 * column, "%2x", &attribute) != 1) {
+                error = "row " + std::to_string(row + 1) + ": an attribute is not hex";
+                return false;
+            }
+            cells[row * ScreenColumns + column] =
+                make_cell(static_cast<uint8_t>(bytes[column]), static_cast<uint8_t>(attribute));
+        }
+    }
+    return true;
+}
+
+std::string describe_cell(uint16_t cell) {
+    uint8_t character = cell_character(cell);
+    char hex[16];
+    snprintf(hex, sizeof hex, "%02X/%02X", character, cell_attribute(cell));
+    return "'" + cp437_to_utf8(&character, 1, true) + "' " + hex;
+}
+
+}  // namespace
+
+void expect_stored_screen(const std::string& name) {
+    const std::string path = std::string(KESTA_TEST_SCREENS_DIR) + "/" + name + ".txt";
+    const std::string actual = screen_dump(sim::pc().Video);
+    const char* update = getenv("KESTA_UPDATE_SCREENS");
+    if (update != nullptr && std::string(update) == "1") {
+        std::ofstream(path, std::ios::binary) << actual;
+        std::cout << "rewrote " << path << "\n";
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ADD_FAILURE() << "no stored screen " << path
+                      << "; KESTA_UPDATE_SCREENS=1 writes it from this run";
+        return;
+    }
+    const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (stored == actual) return;
+    std::vector<uint16_t> expected;
+    std::string error;
+    if (!parse_dump(stored, expected, error)) {
+        ADD_FAILURE() << path << ": " << error;
+        return;
+    }
+    std::ostringstream differences;
+    int count = 0;
+    for (int i = 0; i < ScreenCells; ++i) {
+        if (expected[i] == sim::pc().Video[i]) continue;
+        if (++count <= 40)
+            differences << "  row " << i / ScreenColumns + 1 << ", column " << i % ScreenColumns + 1
+                        << ": expected " << describe_cell(expected[i]) << ", actual "
+                        << describe_cell(sim::pc().Video[i]) << "\n";
+    }
+    if (count == 0) return;  // the same cells; only comments or layout differ
+    ADD_FAILURE() << count << " cells differ from " << path << " (character/attribute in hex):\n"
+                  << differences.str() << (count > 40 ? "  ...\n" : "")
+                  << "If the change is meant, KESTA_UPDATE_SCREENS=1 rewrites the stored screens.";
 }
 
 void SimTest::SetUp() {
@@ -82,7 +179,7 @@ void SimTest::SetUp() {
 
 void MenuTest::SetUp() {
     SimTest::SetUp();
-    sim::write_file("C:\\MENU\\Screen.VX", encode_screen(sample_background()));
+    sim::write_file("C:\\MENU\\Screen.VX", screen_file(sample_background()));
 }
 
 void MenuTest::start() {

@@ -1,5 +1,7 @@
 // Test fixtures: a fresh simulated PC and menu state per test, and builders for
-// "Screen.VX" bytes and page files.
+// "Screen.VX" bytes and page files. The builders go through the authoring
+// tools' own libraries (the encoder of kesta-vx, the page source of
+// kesta-page), so that the menu is tested on the files users make.
 #ifndef KESTA_TESTS_CORE_FIXTURE_H
 #define KESTA_TESTS_CORE_FIXTURE_H
 
@@ -17,11 +19,9 @@
 #include "core/text.h"
 #include "platform/sim/sim_pc.h"
 
-// The canonical run-length encoding of one plane.
-std::vector<uint8_t> encode_plane(const std::vector<uint8_t>& plane);
-
-// Both planes of 2000 cells, padded with zero bytes to 548 bytes.
-std::vector<uint8_t> encode_screen(const std::vector<uint16_t>& cells);
+// "Screen.VX" of 2000 cells (character low, attribute high) as kesta-vx
+// encodes it, padded with zero bytes to 548 bytes.
+std::vector<uint8_t> screen_file(const std::vector<uint16_t>& cells);
 
 // A designed background: each row "|", 78 times a row letter, "|"; attribute
 // 1Eh (yellow on blue) in even rows, 02h in odd ones.
@@ -31,9 +31,29 @@ struct PageEntry {
     std::string Title, Directory, Command;
 };
 
-// A page file: the entries, each field padded with blanks to 30 bytes, then
-// zero bytes up to 1530 bytes (or to size when given).
+// A page file as kesta-page writes it from a source that lists the entries
+// as [a], [b], ...: each field padded with blanks to 30 bytes, the entries
+// not listed zero bytes. With size the file is cut or zero-filled to it.
 std::vector<uint8_t> page_file(const std::vector<PageEntry>& entries, size_t size = 1530);
+
+// Compares the simulated PC's 2000 cells with the stored screen
+// tests/core/screens/NAME.txt (its format is in the README there), cell for
+// cell; a mismatch names each differing cell by row and column with the
+// expected and the actual character and attribute. With KESTA_UPDATE_SCREENS=1
+// in the environment the file is written from the screen instead.
+void expect_stored_screen(const std::string& name);
+
+// The name of a parameterised case whose parameter has a "name": its index,
+// then that name with everything but letters and digits made "_".
+template <typename Info>
+std::string case_name(const Info& info) {
+    std::string name = std::to_string(info.index) + "_" + info.param.name;
+    for (char& c : name) {
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!keep) c = '_';
+    }
+    return name;
+}
 
 class SimTest : public ::testing::Test {
 protected:

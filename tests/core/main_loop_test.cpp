@@ -35,55 +35,77 @@ protected:
     }
 };
 
-TEST_F(MainLoop, KeysAreNormalisedAndDispatched) {
-    struct Case {
-        const char* name;
-        uint8_t character, scan;
-        const char* tail;  // the command run (an entry's is padded to 30), nullptr for none
-        int exit;
-        int beeps;
-    };
-    const Case cases[] = {
-        {"a", 'a', 0x1E, " /C PLAY", -1, 0},
-        {"A", 'A', 0x1E, " /C PLAY", -1, 0},
-        {"c", 'c', 0x2E, " /C LOW", -1, 0},
-        {"s", 's', 0x1F, "", -1, 0},
-        {"S", 'S', 0x1F, "", -1, 0},
-        {"!", '!', 0x02, " /C TALVERN/message", -1, 0},
-        {"x", 'x', 0x2D, nullptr, 0, 0},
-        {"X", 'X', 0x2D, nullptr, 0, 0},
-        {"@", '@', 0x03, nullptr, -1, 0},
-        {"[ becomes {", '[', 0x1A, nullptr, -1, 0},
-        {"Enter", 13, 0x1C, nullptr, -1, 0},
-        {"Escape", 27, 0x01, nullptr, -1, 0},
-        {"Backspace", 8, 0x0E, nullptr, -1, 0},
-        {"Ctrl-C", 3, 0x2E, nullptr, -1, 0},
-        {"r is past the last entry", 'r', 0x13, nullptr, -1, 0},
-        {"Up", 0, 72, nullptr, -1, 0},
-        {"Home", 0, 71, nullptr, -1, 0},
-        {"Page Down", 0, 81, nullptr, -1, 0},
-        {"F1 without companion", 0, 59, nullptr, -1, 1},
-        {"Delete without companion", 0, 83, nullptr, -1, 1},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        start();
-        menu.IdleTimer.ResetPending = false;
-        EXPECT_EQ(press(c.character, c.scan), c.exit) << c.name;
-        std::vector<std::string> expected;
-        if (c.tail != nullptr) {
-            std::string tail = c.tail;
-            if (c.character != 's' && c.character != 'S' && c.character != '!') tail.resize(4 + 30, ' ');
-            expected.push_back(tail);
-        }
-        EXPECT_EQ(exec_tails(), expected) << c.name;
-        EXPECT_EQ(pc().Beeps, c.beeps) << c.name;
-        EXPECT_EQ(menu.CurrentPage, 1) << c.name;
-        if (c.exit < 0) {
-            EXPECT_TRUE(menu.IdleTimer.ResetPending) << c.name;
-        }
+struct KeyCase {
+    const char* name;
+    uint8_t character, scan;
+    const char* tail;  // the command run (an entry's is padded to 30), nullptr for none
+    int exit;
+    int beeps;
+};
+
+class MainLoopKeys : public MainLoop, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(MainLoopKeys, AreNormalisedAndDispatched) {
+    const KeyCase& c = GetParam();
+    start();
+    menu.IdleTimer.ResetPending = false;
+    EXPECT_EQ(press(c.character, c.scan), c.exit);
+    std::vector<std::string> expected;
+    if (c.tail != nullptr) {
+        std::string tail = c.tail;
+        if (c.character != 's' && c.character != 'S' && c.character != '!') tail.resize(4 + 30, ' ');
+        expected.push_back(tail);
+    }
+    EXPECT_EQ(exec_tails(), expected);
+    EXPECT_EQ(pc().Beeps, c.beeps);
+    EXPECT_EQ(menu.CurrentPage, 1);
+    if (c.exit < 0) {
+        EXPECT_TRUE(menu.IdleTimer.ResetPending);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MainLoopKeys,
+    ::testing::Values(KeyCase{"a", 'a', 0x1E, " /C PLAY", -1, 0},
+                      KeyCase{"A", 'A', 0x1E, " /C PLAY", -1, 0},
+                      KeyCase{"c", 'c', 0x2E, " /C LOW", -1, 0},
+                      KeyCase{"s", 's', 0x1F, "", -1, 0},
+                      KeyCase{"S", 'S', 0x1F, "", -1, 0},
+                      KeyCase{"exclamation mark", '!', 0x02, " /C TALVERN/message", -1, 0},
+                      KeyCase{"x", 'x', 0x2D, nullptr, 0, 0},
+                      KeyCase{"X", 'X', 0x2D, nullptr, 0, 0},
+                      KeyCase{"at sign", '@', 0x03, nullptr, -1, 0},
+                      KeyCase{"left bracket becomes a brace", '[', 0x1A, nullptr, -1, 0},
+                      KeyCase{"Enter", 13, 0x1C, nullptr, -1, 0},
+                      KeyCase{"Escape", 27, 0x01, nullptr, -1, 0},
+                      KeyCase{"Backspace", 8, 0x0E, nullptr, -1, 0},
+                      KeyCase{"Ctrl-C", 3, 0x2E, nullptr, -1, 0},
+                      KeyCase{"r is past the last entry", 'r', 0x13, nullptr, -1, 0},
+                      KeyCase{"Up", 0, 72, nullptr, -1, 0},
+                      KeyCase{"Home", 0, 71, nullptr, -1, 0},
+                      KeyCase{"Page Down", 0, 81, nullptr, -1, 0},
+                      KeyCase{"F1 without companion", 0, 59, nullptr, -1, 1},
+                      KeyCase{"Delete without companion", 0, 83, nullptr, -1, 1}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return case_name(info); });
+
+// The first screen the main loop shows, clock and date included, cell for cell.
+struct SchemeCase {
+    const char* name;
+    const char* tail;
+};
+
+class MainLoopFirstScreen : public MainLoop, public ::testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(MainLoopFirstScreen, MatchesTheStoredScreen) {
+    sim::set_command_tail(GetParam().tail);
+    start();
+    ASSERT_EQ(pass(), -1);
+    expect_stored_screen(std::string("first_screen_") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, MainLoopFirstScreen,
+                         ::testing::Values(SchemeCase{"colour", ""}, SchemeCase{"mono", "/mo"}),
+                         [](const ::testing::TestParamInfo<SchemeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainLoop, CtrlBreakIsNoInput) {
     start();
@@ -116,17 +138,26 @@ TEST_F(MainLoop, ClockIsATrueTwelveHourClockInElevenCells) {
     EXPECT_EQ(sim::row_text(23, 62, 10), "12-31-1999");
 }
 
-TEST_F(MainLoop, IdleTimerTargetsTwoMinutesOnAndWrapsToMinuteTwo) {
-    const int cases[][2] = {{15, 17}, {57, 59}, {58, 2}, {59, 2}};
-    for (const auto& c : cases) {
-        SetUp();
-        start();
-        set_time(10, static_cast<uint8_t>(c[0]), 50);
-        ASSERT_EQ(pass(), -1);
-        EXPECT_EQ(menu.IdleTimer.TargetMinute, c[1]);
-        EXPECT_FALSE(menu.IdleTimer.ResetPending);
-    }
+struct IdleCase {
+    const char* name;
+    uint8_t minute;  // of the pass, at 10:mm:50
+    int target;
+};
+
+class MainLoopIdleTimer : public MainLoop, public ::testing::WithParamInterface<IdleCase> {};
+
+TEST_P(MainLoopIdleTimer, TargetsTwoMinutesOnAndWrapsToMinuteTwo) {
+    start();
+    set_time(10, GetParam().minute, 50);
+    ASSERT_EQ(pass(), -1);
+    EXPECT_EQ(menu.IdleTimer.TargetMinute, GetParam().target);
+    EXPECT_FALSE(menu.IdleTimer.ResetPending);
 }
+
+INSTANTIATE_TEST_SUITE_P(Minutes, MainLoopIdleTimer,
+                         ::testing::Values(IdleCase{"at_15", 15, 17}, IdleCase{"at_57", 57, 59},
+                                           IdleCase{"at_58", 58, 2}, IdleCase{"at_59", 59, 2}),
+                         [](const ::testing::TestParamInfo<IdleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainLoop, ScreenSaverRunsAtTheTargetMinuteWithTheCompanion) {
     with_companion();

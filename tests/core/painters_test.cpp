@@ -35,6 +35,7 @@ TEST_F(Painters, ColourSchemeKeepsTheImageAttributes) {
     EXPECT_EQ(sim::attribute_at(25, 70), 13);
     EXPECT_EQ(sim::attribute_at(25, 79), 13);
     EXPECT_EQ(pc().Video[80 * 24 + 79], background[80 * 24 + 79]);
+    expect_stored_screen("painters_colour");
 }
 
 TEST_F(Painters, MonoModeGreysTheImageAndWhitensTheTitles) {
@@ -50,6 +51,7 @@ TEST_F(Painters, MonoModeGreysTheImageAndWhitensTheTitles) {
     EXPECT_EQ(sim::attribute_at(25, 70), 7);
     EXPECT_EQ(sim::attribute_at(4, 9), 15);
     EXPECT_EQ(sim::attribute_at(16, 77), 15);
+    expect_stored_screen("painters_mono");
 }
 
 TEST_F(Painters, EmptyPageShowsBlankTitleAreasInTitleColour) {
@@ -88,7 +90,7 @@ TEST_F(Painters, TitlesAreWrittenWholeZeroBytesIncluded) {
 
 TEST_F(Painters, RootHomeShowsDriveColonBackslash) {
     pc().Drives['C'].Directory = "";
-    sim::write_file("C:\\Screen.VX", encode_screen(sample_background()));
+    sim::write_file("C:\\Screen.VX", screen_file(sample_background()));
     start_in("");
     paint();
     EXPECT_EQ(sim::row_text(25, 1, 3), "C:\\");

@@ -1,6 +1,7 @@
 // Text screen output: cells, wrapping, clearing, the cursor and the speaker.
 #include <gtest/gtest.h>
 
+#include "core/text.h"
 #include "display/text_output.h"
 #include "tests/core/fixture.h"
 
@@ -22,17 +23,30 @@ protected:
     }
 };
 
-TEST_F(TextOutput, WritesConsecutiveCellsAndWrapsAtTheRowEnd) {
-    print(25, 75, 13, "abc");
-    EXPECT_EQ(changed_cells(), (std::vector<int>{1994, 1995, 1996}));
-    EXPECT_EQ(sim::row_text(25, 75, 3), "abc");
-    EXPECT_EQ(sim::attribute_at(25, 76), 13);
+struct PrintCase {
+    const char* name;
+    int16_t row, column;
+    uint8_t attribute;
+    const char* text;
+    std::vector<int> cells;  // the cells it changes, 0..1999
+};
 
-    SetUp();
-    print(24, 79, 11, "wxyz");
-    EXPECT_EQ(changed_cells(), (std::vector<int>{1918, 1919, 1920, 1921}));
-    EXPECT_EQ(sim::row_text(25, 1, 2), "yz");
+class TextOutputPrint : public TextOutput, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(TextOutputPrint, WritesConsecutiveCellsAndWrapsAtTheRowEnd) {
+    const PrintCase& c = GetParam();
+    print(c.row, c.column, c.attribute, c.text);
+    EXPECT_EQ(changed_cells(), c.cells);
+    for (size_t i = 0; i < c.cells.size(); ++i) {
+        EXPECT_EQ(sim::pc().Video[c.cells[i]], make_cell(static_cast<uint8_t>(c.text[i]), c.attribute)) << i;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cells, TextOutputPrint,
+                         ::testing::Values(PrintCase{"within the last row", 25, 75, 13, "abc", {1994, 1995, 1996}},
+                                           PrintCase{"wraps into the next row", 24, 79, 11, "wxyz",
+                                                     {1918, 1919, 1920, 1921}}),
+                         [](const ::testing::TestParamInfo<PrintCase>& info) { return case_name(info); });
 
 TEST_F(TextOutput, BytesAreNotInterpretedAndTheCursorStays) {
     print(3, 1, 14, std::string("\r\n\a\0x", 5));
@@ -98,6 +112,16 @@ TEST_F(TextOutput, BeepChangesNoCell) {
     EXPECT_EQ(pc().Beeps, 1);
     EXPECT_TRUE(changed_cells().empty());
     EXPECT_EQ(pc().CursorRow, 5);
+}
+
+TEST(FormatNumber, DecimalWithoutPadding) {
+    const std::pair<int16_t, const char*> cases[] = {
+        {0, "0"}, {7, "7"}, {59, "59"}, {999, "999"}, {-5, "-5"}, {32767, "32767"}, {-32768, "-32768"},
+    };
+    for (const auto& [value, text] : cases) {
+        uint8_t out[6];
+        EXPECT_EQ(std::string(out, out + format_number(value, out)), text);
+    }
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,7 @@ std::vector<uint16_t> test_image() {
     return cells;
 }
 
+// A title as the menu paints it: its 30 bytes, blanks after the text.
 std::vector<uint8_t> field(const std::string& text) {
     std::vector<uint8_t> out(text.begin(), text.end());
     out.resize(30, ' ');
@@ -42,15 +47,73 @@ struct Entry {
     std::string Title, Directory, Command;
 };
 
-// A page file: the entries given, the rest of the 1530 bytes zero.
-std::vector<uint8_t> page_file(const std::vector<Entry>& entries, size_t size = 1530) {
-    std::vector<uint8_t> out;
-    for (const Entry& e : entries) {
-        for (const std::string* f : {&e.Title, &e.Directory, &e.Command}) {
-            std::vector<uint8_t> bytes = field(*f);
-            out.insert(out.end(), bytes.begin(), bytes.end());
-        }
+// Test inputs are made as users make them, by the authoring tools of the same
+// build: kesta-vx and kesta-page run on a readable source. The sources here are
+// plain ASCII, which both spell as the bytes themselves.
+std::string ascii_source(const std::string& text) {
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7E) throw std::runtime_error("the DOS tests' sources are printable ASCII");
     }
+    return text;
+}
+
+// Runs "TOOL COMMAND SOURCE -o FILE" on source in a folder of its own that goes
+// with it; FILE's bytes.
+std::vector<uint8_t> run_tool(const char* tool, const char* command, const std::string& source) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kesta-dos-source-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    struct Folder {
+        std::filesystem::path Path;
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(Path, ignored);
+        }
+    } folder{pattern};
+    std::filesystem::path source_path = folder.Path / "source", output = folder.Path / "output",
+                          errors = folder.Path / "errors";
+    std::ofstream(source_path, std::ios::binary) << source;
+    std::string line = "'" + (dosbox::build_folder() / "tools" / tool).string() + "' " + command + " '" +
+                       source_path.string() + "' -o '" + output.string() + "' 2> '" + errors.string() + "'";
+    if (std::system(line.c_str()) != 0) {
+        std::ifstream said(errors);
+        throw std::runtime_error(std::string(tool) + " failed: " +
+                                 std::string(std::istreambuf_iterator<char>(said), {}));
+    }
+    std::ifstream in(output, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// "Screen.VX" of 2000 cells (character low, attribute high), from kesta-vx.
+std::vector<uint8_t> screen_file(const std::vector<uint16_t>& cells) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string layers[3] = {"characters\n", "foreground\n", "background\n"};
+    for (int row = 0; row < 25; ++row) {
+        std::string text, foreground, background;
+        for (int column = 0; column < 80; ++column) {
+            uint16_t cell = cells.at(static_cast<size_t>(row * 80 + column));
+            text.push_back(static_cast<char>(cell & 0xFF));
+            foreground.push_back(Hex[(cell >> 8) & 0x0F]);
+            background.push_back(Hex[cell >> 12]);
+        }
+        layers[0] += "|" + ascii_source(text) + "|\n";
+        layers[1] += "|" + foreground + "|\n";
+        layers[2] += "|" + background + "|\n";
+    }
+    return run_tool("kesta-vx", "encode", layers[0] + layers[1] + layers[2]);
+}
+
+// A page file from kesta-page: the entries given as [a], [b], ..., the rest of
+// the 1530 bytes zero. With size the file is cut or zero-filled to it.
+std::vector<uint8_t> page_file(const std::vector<Entry>& entries, size_t size = 1530) {
+    std::string source;
+    char letter = 'a';
+    for (const Entry& e : entries) {
+        source += std::string("[") + letter++ + "]\n";
+        source += "title = " + ascii_source(e.Title) + "\n";
+        source += "directory = " + ascii_source(e.Directory) + "\n";
+        source += "command = " + ascii_source(e.Command) + "\n";
+    }
+    std::vector<uint8_t> out = run_tool("kesta-page", "write", source);
     out.resize(size, 0);
     return out;
 }
@@ -85,9 +148,11 @@ std::vector<uint16_t> expected_menu(const std::vector<Entry>& entries, const std
     };
     std::string status = "C:" + home;
     print(25, 1, colours.Status, std::vector<uint8_t>(status.begin(), status.end()));
-    std::vector<uint8_t> page_bytes = page_file(entries);
     for (int k = 1; k <= 17; ++k) {
-        std::vector<uint8_t> title(page_bytes.begin() + (k - 1) * 90, page_bytes.begin() + (k - 1) * 90 + 30);
+        // An entry the page file does not list is zero bytes.
+        std::vector<uint8_t> title = static_cast<size_t>(k) <= entries.size()
+                                         ? field(entries[static_cast<size_t>(k) - 1].Title)
+                                         : std::vector<uint8_t>(30, 0);
         if (k <= 10) print(2 * k + 2, 9, colours.Title, title);
         else print(2 * (k - 10) + 2, 48, colours.Title, title);
     }
@@ -141,7 +206,7 @@ bool blank_screen(const Screen& screen, int first_row = 1) {
 Machine menu_machine(const std::string& name, const std::vector<Entry>& page1,
                      bool companion = true) {
     Machine machine(name);
-    machine.add_file("Screen.VX", dosbox::pack_screen(test_image()));
+    machine.add_file("Screen.VX", screen_file(test_image()));
     machine.add_file("1", page_file(page1));
     if (companion) machine.add_recorder("TALVERN.EXE");
     return machine;
@@ -170,7 +235,7 @@ TEST_P(StartFailure, EndsWithErrorlevelOneAndOneLine) {
     const FailureCase& c = GetParam();
     Machine machine(std::string("failure_") + c.Name);
     if (c.ScreenBytes > 0) {
-        std::vector<uint8_t> packed = dosbox::pack_screen(test_image());
+        std::vector<uint8_t> packed = screen_file(test_image());
         packed.resize(c.ScreenBytes, 0);
         machine.add_file("Screen.VX", packed);
     }
@@ -206,7 +271,7 @@ TEST_P(PaintedMenu, ScreenMatchesImageAndPage) {
     const ModeCase& c = GetParam();
     std::vector<Entry> page = titled_page("Title");
     Machine machine(std::string("painted_") + c.Name);
-    machine.add_file("MENU\\SUB\\Screen.VX", dosbox::pack_screen(test_image()));
+    machine.add_file("MENU\\SUB\\Screen.VX", screen_file(test_image()));
     machine.add_file("MENU\\SUB\\1", page_file(page));
     machine.add_recorder("MENU\\SUB\\TALVERN.EXE");
     // Up does nothing but lets one pass draw the clock before F1 hands over.

@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "terminal"))
 from menu_e2e import (check, check_equal, check_screen_failure,  # noqa: E402
-                      check_terminal_given_back, entry, run_case)
+                      check_terminal_given_back, glyph, page_bytes, run_case)
 
 # The interpreter: records each run, then acts out the command's first word.
 INTERPRETER = r"""#!/bin/sh
@@ -40,18 +40,13 @@ FAULT_PAGE = [(b"Hang", b"HANG"), (b"Wait", b"WAIT"), (b"Fail", b"FAIL"), (b"Kil
               (b"Raw", b"RAW"), (b"Remove home", b"RMHOME"), (b"Quick", b"QUICK")]
 
 
-def page_bytes(entries):
-    """A page file; each field is cut or filled to its 30 bytes."""
-    return b"".join(entry(*(field[:30] for field in e)) for e in entries).ljust(1530, b"\0")
-
-
 def write_file(path, data):
     with open(path, "wb") as f:
         f.write(data)
 
 
 def fault_page(s):
-    write_file(os.path.join(s.home, "1"), page_bytes([(t, HOME_DIR, c) for t, c in FAULT_PAGE]))
+    write_file(os.path.join(s.home, "1"), page_bytes(s.kesta, [(t, HOME_DIR, c) for t, c in FAULT_PAGE]))
 
 
 def entry_position(k):
@@ -206,7 +201,7 @@ def case_pages_change(s):
     wait_menu(s)
     page2 = os.path.join(s.home, "2")
     replacement = page2 + ".new"
-    write_file(replacement, page_bytes([(b"Replaced", HOME_DIR, b"QUICK")]))
+    write_file(replacement, page_bytes(s.kesta, [(b"Replaced", HOME_DIR, b"QUICK")]))
     os.rename(replacement, page2)      # replaced while the menu runs: read afresh
     s.keys("Right")
     s.wait_text(4, 9, "Replaced")
@@ -228,7 +223,7 @@ def case_pages_change(s):
 def companion_writes(s):
     fault_page(s)
     write_file(os.path.join(s.home, "TALVERN.exe"), b"")
-    write_file(os.path.join(s.work, "new-page"), page_bytes([(b"Written by the companion", HOME_DIR, b"X")]))
+    write_file(os.path.join(s.work, "new-page"), page_bytes(s.kesta, [(b"Written by the companion", HOME_DIR, b"X")]))
 
 
 def case_writedata(s):
@@ -261,19 +256,6 @@ def case_home_removed(s):
 
 # ----- hostile bytes -----------------------------------------------------------
 
-CONTROL_GLYPHS = ("\u0020\u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a"
-                  "\u266b\u263c\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190"
-                  "\u221f\u2194\u25b2\u25bc")
-
-
-def glyph(byte):
-    if byte < 0x20:
-        return CONTROL_GLYPHS[byte]
-    if byte == 0x7F:
-        return "\u2302"
-    return bytes([byte]).decode("cp437")
-
-
 SEQUENCES = b"\x1b]0;owned\x07\x1b[2J\x9b2J\x1bP+q\x1b\\\x07\x0e"
 
 
@@ -284,8 +266,8 @@ def every_byte(s):
     entries.append((b"Every byte in the folder", bytes(range(1, 31)), b"QUICK"))
     entries.append((b"Every byte in the command", HOME_DIR + b"\0" + SEQUENCES, b"QUICK " + SEQUENCES))
     entries.append((b"Sequences", HOME_DIR, SEQUENCES + bytes(range(0xE0, 0x100))))
-    write_file(os.path.join(s.home, "1"), page_bytes(entries))
-    write_file(os.path.join(s.home, "2"), page_bytes([(b"High", HOME_DIR, bytes(range(128, 158)))]))
+    write_file(os.path.join(s.home, "1"), page_bytes(s.kesta, entries))
+    write_file(os.path.join(s.home, "2"), page_bytes(s.kesta, [(b"High", HOME_DIR, bytes(range(128, 158)))]))
     s.title_before = None
 
 

@@ -19,50 +19,80 @@ TIMEOUT = 10.0
 
 # ----- the home folder ------------------------------------------------------
 
-def pack_plane(data):
-    """Run-length code of one plane of Screen.VX (FFh escapes; FFh n repeats)."""
-    out, previous, count = [], None, 0
+# Screen.VX and the page files are made as users make them: the test writes
+# their readable sources and runs kesta-vx and kesta-page, found beside the
+# kesta under test in its build folder (BUILD/kesta, BUILD/tools/kesta-vx).
 
-    def literal(b):
-        out.extend([0xFF, 0x00] if b == 0xFF else [b])
-
-    def flush():
-        nonlocal count
-        if count in (1, 2):
-            for _ in range(count):
-                literal(previous)
-        elif count >= 3:
-            out.extend([0xFF, count])
-        count = 0
-
-    for b in data:
-        if previous is not None and b == previous:
-            count += 1
-            if count == 255:
-                out.extend([0xFF, 0xFF])
-                count = 0
-        else:
-            flush()
-            literal(b)
-            previous = b
-    flush()
-    return out
+CONTROL_GLYPHS = ("\u0020\u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a"
+                  "\u266b\u263c\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190"
+                  "\u221f\u2194\u25b2\u25bc")
 
 
-def screen_file():
+def glyph(byte):
+    """The glyph the PC shows for byte (a blank for 0)."""
+    if byte < 0x20:
+        return CONTROL_GLYPHS[byte]
+    if byte == 0x7F:
+        return "\u2302"
+    return bytes([byte]).decode("cp437")
+
+
+def source_text(data):
+    """Bytes spelled as in the tools' sources: glyphs, byte 0 as U+2400."""
+    return "".join("\u2400" if b == 0 else glyph(b) for b in data)
+
+
+def run_tool(kesta, tool, command, source):
+    """Runs `tool command SOURCE -o FILE` on the source text; returns FILE's bytes."""
+    program = os.path.join(os.path.dirname(os.path.abspath(kesta)), "tools", tool)
+    with tempfile.TemporaryDirectory(prefix="kesta-e2e-source-") as folder:
+        source_path, output = os.path.join(folder, "source"), os.path.join(folder, "output")
+        with open(source_path, "w", encoding="utf-8") as f:
+            f.write(source)
+        result = subprocess.run([program, command, source_path, "-o", output],
+                                capture_output=True, timeout=TIMEOUT)
+        if result.returncode != 0:
+            raise AssertionError("%s %s failed: %s\n%s" % (tool, command, result.stderr.decode(errors="replace"), source))
+        with open(output, "rb") as f:
+            return f.read()
+
+
+def screen_bytes(kesta, chars, attrs):
+    """Screen.VX of 2000 characters and attributes, as kesta-vx encodes it."""
+    rows = range(25)
+    lines = ["characters"] + ["|%s|" % source_text(chars[r * 80:r * 80 + 80]) for r in rows]
+    lines += ["foreground"] + ["|%s|" % "".join("%X" % (a & 15) for a in attrs[r * 80:r * 80 + 80]) for r in rows]
+    lines += ["background"] + ["|%s|" % "".join("%X" % (a >> 4) for a in attrs[r * 80:r * 80 + 80]) for r in rows]
+    return run_tool(kesta, "kesta-vx", "encode", "\n".join(lines) + "\n")
+
+
+def page_bytes(kesta, entries):
+    """A page file as kesta-page writes it: entries (title, directory, command)
+    listed as [a], [b], ...; each field is cut or filled with blanks to its 30
+    bytes, the entries not listed are zero bytes."""
+    entries = [tuple(field[:30] for field in e) for e in entries]
+    source = "".join("[%s]\ntitle = %s\ndirectory = %s\ncommand = %s\n"
+                     % ((chr(ord("a") + k),) + tuple(source_text(field) for field in e))
+                     for k, e in enumerate(entries))
+    data = run_tool(kesta, "kesta-page", "write", source)
+    # The test means these bytes: a glyph spelled wrongly here would be another byte there.
+    for k, e in enumerate(entries):
+        for f, field in enumerate(e):
+            at = k * 90 + f * 30
+            if data[at:at + 30] != field.ljust(30):
+                raise AssertionError("kesta-page wrote %r for %r" % (data[at:at + 30], field))
+    return data
+
+
+def screen_file(kesta):
     chars, attrs = [0x20] * 2000, [0x07] * 2000
     for c in range(80):
         chars[c], attrs[c] = 0xCD, 0x1F          # double line, white on blue
     chars[0], chars[79] = 0xC9, 0xBB
     for i, b in enumerate(b"\x1b[2J\x07\x01"):   # bytes that a terminal would obey
         chars[80 + i], attrs[80 + i] = b, 0x4E   # yellow on red
-    data = bytes(pack_plane(chars) + pack_plane(attrs))
-    assert len(data) <= 548
-    return data.ljust(600, b"\0")
-
-
-def entry(title, directory, command):
-    return title.ljust(30) + directory.ljust(30) + command.ljust(30)
+    # Longer than the 548 bytes the menu reads, as a file may be.
+    return screen_bytes(kesta, chars, attrs).ljust(600, b"\0")
 
 
 RECORDER = """#!/bin/sh
@@ -99,20 +129,20 @@ CLOSED_STDERR_WRAPPER = WRAPPER.replace('2> "$W/stderr"', '2>&-')
 STDERR_RECORDER = RECORDER.replace('  echo "end"; }', '  echo "stderr=$(readlink /proc/$$/fd/2)"\n  echo "end"; }')
 
 
-def make_home(base, name="Home", play=b"d:\\home\\GAMES\\play"):
+def make_home(kesta, base, name="Home", play=b"d:\\home\\GAMES\\play"):
     """base is drive D:. The home is D:\\Home with pages 1 and 2."""
     home = os.path.join(base, name)
     os.makedirs(os.path.join(home, "Games", "Play"))
     with open(os.path.join(home, "Screen.VX"), "wb") as f:
-        f.write(screen_file())
-    page1 = (entry(b"Alpha game", play, b"PLAY")
-             + entry(b"Beta \x1b[2J\x07", b"d:\\nowhere", b"X")
-             + entry(b"Slow one", b"D:\\Home", b"SLOW")
-             + entry(b"Leaves the screen", b"D:\\Home", b"LEAVE"))
-    page2 = entry(b"Page two first", b"D:\\Home", b"TWO")
-    for name, data in (("1", page1), ("2", page2)):
+        f.write(screen_file(kesta))
+    page1 = [(b"Alpha game", play, b"PLAY"),
+             (b"Beta \x1b[2J\x07", b"d:\\nowhere", b"X"),
+             (b"Slow one", b"D:\\Home", b"SLOW"),
+             (b"Leaves the screen", b"D:\\Home", b"LEAVE")]
+    page2 = [(b"Page two first", b"D:\\Home", b"TWO")]
+    for name, entries in (("1", page1), ("2", page2)):
         with open(os.path.join(home, name), "wb") as f:
-            f.write(data.ljust(1530, b"\0"))
+            f.write(page_bytes(kesta, entries))
     return home
 
 
@@ -200,9 +230,19 @@ class Session:
     the menu as one of its jobs (start_from_shell); wrapper_text is the script
     that runs the menu and notes its status."""
 
-    def __init__(self, kesta, case, args=(), remove_screen=False, term="tmux-256color",
-                 locale="C.UTF-8", home=(), recorder=RECORDER, env=None, prepare=None,
-                 size=(80, 25), run_as=None, shell=False, wrapper_text=WRAPPER):
+    def __init__(self, kesta, case, **options):
+        # A session that fails to come up (a tool that refuses a source, a
+        # prepare that fails) still takes its folder and tmux server with it.
+        self.work = self.socket = None
+        try:
+            self.set_up(kesta, case, **options)
+        except BaseException:
+            self.close()
+            raise
+
+    def set_up(self, kesta, case, args=(), remove_screen=False, term="tmux-256color",
+               locale="C.UTF-8", home=(), recorder=RECORDER, env=None, prepare=None,
+               size=(80, 25), run_as=None, shell=False, wrapper_text=WRAPPER):
         self.kesta = kesta
         # A menu run as another user must be able to reach everything it uses:
         # the work folder goes in /tmp (TMPDIR may be private), and kesta is
@@ -213,7 +253,7 @@ class Session:
             kesta = os.path.join(self.work, "kesta")
             shutil.copy2(self.kesta, kesta)
         self.base = os.path.join(self.work, "d")
-        self.home = make_home(self.base, *home)
+        self.home = make_home(self.kesta, self.base, *home)
         if remove_screen:
             os.unlink(os.path.join(self.home, "Screen.VX"))
         self.log = os.path.join(self.work, "log")
@@ -283,8 +323,10 @@ class Session:
         return result.stdout
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=10)
-        shutil.rmtree(self.work, ignore_errors=True)
+        if self.socket:
+            subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=10)
+        if self.work:
+            shutil.rmtree(self.work, ignore_errors=True)
 
     def screen(self):
         return parse_capture(self.tmux("capture-pane", "-p", "-e"))
@@ -614,7 +656,7 @@ def block_screen(s):
     for i, b in enumerate([0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF, 0xF8, 0xFE]):
         chars[800 + i] = b
     with open(os.path.join(s.home, "Screen.VX"), "wb") as f:
-        f.write(bytes(pack_plane(chars) + pack_plane(attrs)).ljust(548, b"\0"))
+        f.write(screen_bytes(s.kesta, chars, attrs))
 
 
 def record_output(s):
@@ -747,7 +789,7 @@ def all_combinations_screen(s):
         foreground, background = COMBINATIONS[n]
         chars[cell], attrs[cell] = ord("X"), background << 4 | foreground
     with open(os.path.join(s.home, "Screen.VX"), "wb") as f:
-        f.write(bytes(pack_plane(chars) + pack_plane(attrs)).ljust(548, b"\0"))
+        f.write(screen_bytes(s.kesta, chars, attrs))
 
 
 def case_eight_colours_all_pairs(s):
@@ -864,7 +906,7 @@ def loop_page(s):
     with open(os.path.join(s.work, "loop"), "w") as f:
         f.write(LOOP)
     with open(os.path.join(s.home, "1"), "wb") as f:
-        f.write((entry(b"Loop", b"D:\\Home", b"LOOP") + entry(b"Alpha game", b"D:\\Home", b"PLAY")).ljust(1530, b"\0"))
+        f.write(page_bytes(s.kesta, [(b"Loop", b"D:\\Home", b"LOOP"), (b"Alpha game", b"D:\\Home", b"PLAY")]))
 
 
 def start_loop(s):

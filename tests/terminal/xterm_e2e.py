@@ -37,7 +37,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_e2e import RECORDER, TIMEOUT, Session, check, check_equal, entry, parse_capture  # noqa: E402
+from menu_e2e import RECORDER, TIMEOUT, Session, check, check_equal, page_bytes, parse_capture  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORD_CHILD = os.path.join(HERE, "record_child.py")
@@ -75,13 +75,13 @@ MOUSE_REPORT = re.compile(rb"\x1b\[<|\x1b\[M|\d+;\d+;\d+[Mm]")
 
 def rec_page(s):
     """Page 1: three recording entries on the left, one on the right."""
-    entries = [entry(b"Record one", b"D:\\Home", b"REC1"),
-               entry(b"Record two", b"D:\\Home", b"REC2"),
-               entry(b"Record three", b"D:\\Home", b"REC3")]
-    entries += [entry(b"", b"", b"")] * 7
-    entries.append(entry(b"Record right", b"D:\\Home", b"REC4"))
+    entries = [(b"Record one", b"D:\\Home", b"REC1"),
+               (b"Record two", b"D:\\Home", b"REC2"),
+               (b"Record three", b"D:\\Home", b"REC3")]
+    entries += [(b"", b"", b"")] * 7
+    entries.append((b"Record right", b"D:\\Home", b"REC4"))
     with open(os.path.join(s.home, "1"), "wb") as f:
-        f.write(b"".join(entries).ljust(1530, b"\0"))
+        f.write(page_bytes(s.kesta, entries))
 
 
 def with_companion(s):
