@@ -123,6 +123,10 @@ int16_t read_block(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t* by
     while (total < count) {
         ssize_t n = read(handle, buffer + total, count - total);
         if (n < 0 && errno == EINTR) continue;
+        // A fifo or device opened non-blocking that has nothing more to give
+        // now holds no more bytes for this read: what came is the block, as at
+        // the end of a file (a page then "holds fewer than 1530 bytes").
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n < 0) {
             *bytes_read = total;
             return dos_error_from_errno(errno);
