@@ -120,10 +120,18 @@ int16_t dos_found_error(DosPathUse use, bool is_directory, bool may_enter, int d
 }
 
 bool dos_directory_reads_back(const uint8_t* directory, int length) {
+    // Read exactly as the menu reads it on its way home: "\" and the directory,
+    // by the whole of the rules, so that what they make of the second byte (a
+    // drive's ":"), a zero byte or the length counts as well as the parts.
+    if (length < 0 || length + 1 > DosNameMaxBytes) return false;
+    uint8_t name[DosNameMaxBytes];
+    name[0] = '\\';
+    for (int i = 0; i < length; ++i) name[i + 1] = directory[i];
+    static const uint8_t root[] = {0};
+    DosDriveState drives{0, {}};
+    drives.Directory[0] = root;
     DosPath path;
-    path.Count = 0;
-    path.Used = 0;
-    if (!add_parts(directory, length, &path)) return false;
+    if (read_parts(drives, name, static_cast<int16_t>(length + 1), DosPathUse::Directory, &path) != 0) return false;
     int at = 0;
     for (int i = 0; i < path.Count; ++i) {
         if (i > 0) {

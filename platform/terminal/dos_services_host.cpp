@@ -25,7 +25,6 @@
 #include "platform/terminal/host_platform.h"
 #include "platform/terminal/host_text.h"
 #include "platform/terminal/job_control.h"
-#include "platform/terminal/terminal_screen.h"
 #include "platform/terminal/terminal_wait.h"
 
 extern char** environ;
@@ -124,6 +123,10 @@ int16_t read_block(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t* by
     while (total < count) {
         ssize_t n = read(handle, buffer + total, count - total);
         if (n < 0 && errno == EINTR) continue;
+        // A fifo or device opened non-blocking that has nothing more to give
+        // now holds no more bytes for this read: what came is the block, as at
+        // the end of a file (a page then "holds fewer than 1530 bytes").
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n < 0) {
             *bytes_read = total;
             return dos_error_from_errno(errno);
@@ -210,25 +213,6 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
 
     int failure = run_child(program.c_str(), argv.data(), directory.c_str());
     return failure != 0 ? dos_error_from_errno(failure) : 0;
-}
-
-void terminate_process(uint8_t exit_code, const uint8_t* message, int16_t length) {
-    terminal_close();
-    if (message != nullptr && length > 0) {
-        // Glyphs in UTF-8; elsewhere plain ASCII, since an 8-bit terminal takes
-        // the bytes of UTF-8 for control codes.
-        std::string line;
-        if (terminal.Utf8) {
-            line = visible_utf8(message, length);
-        } else {
-            for (int16_t i = 0; i < length; ++i)
-                line += (message[i] >= 0x20 && message[i] < 0x7F) ? static_cast<char>(message[i]) : '?';
-        }
-        line += '\n';
-        fputs(line.c_str(), stderr);
-    }
-    fflush(stderr);
-    exit(exit_code);
 }
 
 int16_t command_tail(uint8_t* buffer) {
