@@ -207,15 +207,16 @@ namespace {
 
 // A home whose DOS name would not read back (trailing blanks) gets a drive of
 // its own, so that the way home is the drive's root.
-TEST(DriveList, HomesEndingInBlanksBecomeTheRootOfADrive) {
+TEST(DriveList, HomesThatWouldNotReadBackBecomeTheRootOfADrive) {
     char pattern[] = "/tmp/kesta-home-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string parent = pattern;
-    for (std::string name : {"home ", "   "}) {
+    // ":NU" right under a drive's root reads back as "\:NU", which names a drive.
+    for (std::string name : {"home ", "   ", ":NU"}) {
         std::string home = parent + "/" + name;
         ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
         DriveTable t;
-        set_up_drives(&t, "");
+        set_up_drives(&t, ("D=" + parent).c_str());
         EXPECT_EQ(choose_home(&t, home), 'H') << "[" << name << "]";
         EXPECT_EQ(t.Root[7], home);
         // The way the menu returns home: "\" and the current directory.
