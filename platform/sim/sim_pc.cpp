@@ -81,6 +81,7 @@ void reset() {
     p.NextHandle = 5;
     p.CriticalErrors.clear();
     p.FailNextRead = 0;
+    p.Writes = {};
     p.AllocationFails = false;
     p.LiveBlocks = 0;
     p.MemoryReleased = false;
