@@ -204,7 +204,10 @@ int16_t change_directory(const uint8_t* path, int16_t length) {
     return error;
 }
 
-DosTime time_of_day() { return pc().Time; }
+DosTime time_of_day() {
+    if (pc().OnTimeOfDay) pc().OnTimeOfDay();
+    return pc().Time;
+}
 
 DosDate current_date() { return pc().Date; }
 

@@ -90,6 +90,7 @@ void reset() {
     p.CommandTail.clear();
     p.Execs.clear();
     p.Child = nullptr;
+    p.OnTimeOfDay = nullptr;
     p.ExitCode = -1;
     p.Message.clear();
     p.Log.clear();

@@ -107,6 +107,7 @@ struct Pc {
     std::vector<uint8_t> CommandTail;
     std::vector<ExecRecord> Execs;
     std::function<void(const ExecRecord&)> Child;  // runs as the interpreter
+    std::function<void()> OnTimeOfDay;  // runs at each time_of_day, before it answers
 
     // Terminate.
     int ExitCode;                  // -1 until terminate_process ran
