@@ -53,8 +53,10 @@ void console_start(bool mono) {
 
 void console_end() {
     if (console.Mouse) mouse_hide_pointer();
-    clear_screen();
-    hide_cursor();
+    // The last screen stays: the menu paints over it anyway, and run on its
+    // own the companion leaves what it showed, with the cursor back below it.
+    video_set_cursor_position(0, ConsoleRows - 1, 0);
+    show_cursor();
 }
 
 uint8_t ink(Ink role) { return console.Mono ? MonoInks[role] : ColourInks[role]; }

@@ -14,8 +14,8 @@ enum : int16_t { ConsoleRows = 25, ConsoleColumns = 80 };
 // Chooses the keyboard services, tests for the mouse driver (and shows its
 // pointer), hides the cursor and clears the screen.
 void console_start(bool mono);
-// Hides the pointer again and clears the screen, with the cursor hidden: the
-// menu repaints over it.
+// Hides the pointer again and shows the cursor on the last row; the screen
+// stays as the job left it.
 void console_end();
 
 uint8_t ink(Ink role);

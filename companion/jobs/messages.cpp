@@ -26,7 +26,7 @@ struct MessageFile {
 };
 
 // The next byte without taking it; false at the end.
-bool peek_byte(MessageFile& file, uint8_t* byte) {
+bool peek_next(MessageFile& file, uint8_t* byte) {
     if (file.At == file.Length) {
         if (file.Ended || !file.Open) return false;
         uint16_t got = 0;
@@ -45,7 +45,7 @@ bool peek_byte(MessageFile& file, uint8_t* byte) {
 bool fill_screen(MessageFile& file, MessageScreen& screen) {
     message_screen_begin(screen);
     uint8_t byte = 0;
-    while (peek_byte(file, &byte)) {
+    while (peek_next(file, &byte)) {
         if (!message_screen_add(screen, byte)) return true;
         ++file.At;
     }

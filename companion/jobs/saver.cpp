@@ -3,6 +3,7 @@
 
 #include "companion/jobs/console.h"
 #include "core/text.h"
+#include "platform/dos_services.h"
 
 namespace {
 
@@ -53,10 +54,13 @@ void draw_box(int16_t row, int16_t column, const ConsoleClock& now) {
 
 void run_screen_saver_job() {
     int16_t row = 2, column = 4, down = 1, right = 1;
-    ConsoleClock now = {0, 0, 0};
-    ConsoleInput input = tick_console(&now);
+    // The box is drawn before the first look at the keyboard, so a key that
+    // waits already ends the saver only after it showed.
+    DosTime start = time_of_day();
+    ConsoleClock now = {start.Hour, start.Minute, start.Second};
+    ConsoleInput input = {InputNothing, 0, 0, 0, 0};
     uint8_t shown_second = 0xFF;
-    while (input.Kind == InputNothing) {
+    for (;;) {
         // A new second moves the box one cell, bouncing off the edges.
         if (now.Second != shown_second) {
             if (shown_second != 0xFF) {
@@ -71,5 +75,6 @@ void run_screen_saver_job() {
             shown_second = now.Second;
         }
         input = tick_console(&now);
+        if (input.Kind != InputNothing) break;
     }
 }
