@@ -134,4 +134,44 @@ int16_t command_tail(uint8_t* buffer);
 // entry). An index past the block's end reads as 0.
 uint8_t environment_byte(uint16_t index);
 
+// What the companion program needs beyond the menu: files that it writes.
+// These run with the critical-error handler in place as well, and each returns
+// 0 or the DOS error code.
+
+// Attributes of function 3Ch.
+enum : uint16_t {
+    FileAttributeNormal = 0x00,
+};
+
+// Function 3Ch: creates the file (or empties an existing one) and opens it for
+// reading and writing; *handle receives the handle. An existing read-only file
+// fails with code 5 and stays as it was.
+int16_t create_file(const uint8_t* name, int16_t length, uint16_t attributes, int16_t* handle);
+
+// Function 40h: writes count bytes; *bytes_written receives how many went. A
+// full disk is not an error here: the call succeeds with fewer bytes written,
+// so the caller compares *bytes_written with count.
+int16_t write_block(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* bytes_written);
+
+// Function 3Eh, with its outcome: a file that was written is complete on the
+// disk only when this succeeded.
+int16_t close_file(int16_t handle);
+
+// Function 56h: gives the file old_name the name new_name, on the same drive
+// (else code 17). DOS does not replace: when new_name exists the call fails with
+// code 5, and a caller that means to replace deletes it first. The terminal
+// renames over an existing file in one step, as its host does, except a
+// read-only one (code 5); a new_name that is a symbolic link is replaced at the
+// file it points to, so the link stays.
+int16_t rename_file(const uint8_t* old_name, int16_t old_length, const uint8_t* new_name,
+                    int16_t new_length);
+
+// Function 41h: deletes the file. A read-only file fails with code 5.
+int16_t delete_file(const uint8_t* name, int16_t length);
+
+// Function 4400h (device information): true when handle is a character device
+// (bit 7 of DX) rather than a file on a disk. Readers that want file contents
+// refuse devices: a device may never end, or never answer.
+bool handle_is_device(int16_t handle);
+
 #endif

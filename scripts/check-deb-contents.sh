@@ -3,7 +3,7 @@
 #   scripts/check-deb-contents.sh build/kesta_0.1_amd64.deb
 # dpkg-deb -c must list the programs, the manual pages, the Linux demo home and
 # the DOS folder; dpkg-deb -I must show a Depends computed from the programs'
-# libraries (libc6 and ncursesw at least).
+# libraries (libc6 and libtinfo at least).
 set -euo pipefail
 deb=$1
 list=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
@@ -17,11 +17,11 @@ done
 for f in Screen.VX MESSAGES.TXT 1 2 3 TALVERN.exe clock show MAN/talvern.1 SCRATCH/; do
     need /usr/share/kesta/demo/$f
 done
-for f in KESTA.COM SCREEN.VX MESSAGES.TXT SHOW.BAT 1; do
+for f in KESTA.COM TALVERN.EXE SCREEN.VX MESSAGES.TXT SHOW.BAT 1 2; do
     need /usr/share/kesta/dos/$f
 done
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
-for lib in libc6 libncursesw6; do
+for lib in libc6 libtinfo6; do
     grep -q "\b$lib (>= " <<<"$depends" || { echo "FAIL: Depends \"$depends\" lacks $lib"; failed=1; }
 done
 grep -q "^ Package: kesta$" <<<"$info" || { echo "FAIL: the package is not named kesta"; failed=1; }

@@ -11,6 +11,7 @@ enum : int16_t {
     DosAccessDenied = 5,
     DosInvalidHandle = 6,
     DosInvalidDrive = 15,
+    DosNotSameDevice = 17,         // a rename across drives
     DosDriveNotReady = 21,         // also what a failed device is reported as
     DosFailOnCriticalError = 83,   // the call failed because the handler answered "fail"
 };

@@ -330,3 +330,71 @@ uint8_t environment_byte(uint16_t index) {
     }
     return index < block_end ? dos::peekb(segment, index) : 0;
 }
+
+// The companion's write functions. Names go through the same rule as the
+// menu's, and each call stands under the critical-error guard.
+
+int16_t create_file(const uint8_t* name, int16_t length, uint16_t attributes, int16_t* handle) {
+    uint8_t dos_name[DosNameBufferBytes];
+    int16_t error = make_dos_name(name, length, dos_name);
+    if (error != 0) return error;
+    dos::CriticalErrorGuard guard;
+    Regs r = regs(0x3C00);
+    r.cx = attributes;
+    r.dx = near(dos_name);
+    intr<0x21>(r);
+    error = dos::guarded_outcome(r);
+    if (error == 0) *handle = static_cast<int16_t>(r.ax);
+    return error;
+}
+
+int16_t write_block(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* bytes_written) {
+    dos::CriticalErrorGuard guard;
+    Regs r = regs(0x4000);
+    r.bx = static_cast<uint16_t>(handle);
+    r.cx = count;
+    r.dx = near(buffer);
+    intr<0x21>(r);
+    int16_t error = dos::guarded_outcome(r);
+    *bytes_written = error == 0 ? r.ax : 0;
+    return error;
+}
+
+int16_t close_file(int16_t handle) {
+    dos::CriticalErrorGuard guard;
+    Regs r = regs(0x3E00);
+    r.bx = static_cast<uint16_t>(handle);
+    intr<0x21>(r);
+    return dos::guarded_outcome(r);
+}
+
+int16_t rename_file(const uint8_t* old_name, int16_t old_length, const uint8_t* new_name, int16_t new_length) {
+    uint8_t from[DosNameBufferBytes], to[DosNameBufferBytes];
+    int16_t error = make_dos_name(old_name, old_length, from);
+    if (error == 0) error = make_dos_name(new_name, new_length, to);
+    if (error != 0) return error;
+    dos::CriticalErrorGuard guard;
+    Regs r = regs(0x5600);
+    r.dx = near(from);  // DS:DX
+    r.di = near(to);    // ES:DI; ES is this program's segment
+    intr<0x21>(r);
+    return dos::guarded_outcome(r);
+}
+
+int16_t delete_file(const uint8_t* name, int16_t length) {
+    uint8_t dos_name[DosNameBufferBytes];
+    int16_t error = make_dos_name(name, length, dos_name);
+    if (error != 0) return error;
+    dos::CriticalErrorGuard guard;
+    Regs r = regs(0x4100);
+    r.dx = near(dos_name);
+    intr<0x21>(r);
+    return dos::guarded_outcome(r);
+}
+
+bool handle_is_device(int16_t handle) {
+    Regs r = regs(0x4400);
+    r.bx = static_cast<uint16_t>(handle);
+    intr<0x21>(r);
+    return r.carry || (r.dx & 0x80) != 0;
+}

@@ -117,7 +117,7 @@ int16_t open_for_reading(const uint8_t* name, int16_t length, uint8_t mode, int1
     if (file.Error != 0) return file.Error;
     if (pc().Files.size() >= MaxOpenFiles) return DosTooManyOpenFiles;
     std::ifstream in(file.Host, std::ios::binary);
-    sim::OpenFile open{std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), 0};
+    sim::OpenFile open{std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), 0, file.Host};
     *handle = pc().NextHandle++;
     pc().Files[*handle] = std::move(open);
     return 0;
@@ -175,7 +175,10 @@ int16_t change_directory(const uint8_t* path, int16_t length) {
     return error;
 }
 
-DosTime time_of_day() { return pc().Time; }
+DosTime time_of_day() {
+    if (pc().OnTimeOfDay) pc().OnTimeOfDay();
+    return pc().Time;
+}
 
 DosDate current_date() { return pc().Date; }
 
@@ -233,4 +236,137 @@ int16_t command_tail(uint8_t* buffer) {
 
 uint8_t environment_byte(uint16_t index) {
     return index < pc().Environment.size() ? pc().Environment[index] : 0;
+}
+
+// The companion's write functions. A created file lives in memory while it is
+// open, as DOS buffers it, and reaches its host file on close; the directory
+// entry (an empty file) is there from the create on.
+namespace {
+
+bool listed(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& host) {
+    for (const std::filesystem::path& p : paths) {
+        if (p == host) return true;
+    }
+    return false;
+}
+
+// The host path of a file that may not exist yet: its folder resolved as DOS
+// would, then the last component matched without regard to case, or taken as
+// written (in upper case, as DOS stores names) when there is none.
+int16_t resolve_new_file(const uint8_t* dos_name, std::filesystem::path* host) {
+    std::string text = text_of(dos_name);
+    size_t cut = text.find_last_of("\\/");
+    std::string folder, leaf;
+    if (cut == std::string::npos) {
+        size_t colon = text.size() >= 2 && text[1] == ':' ? 2 : 0;
+        folder = text.substr(0, colon) + ".";
+        leaf = text.substr(colon);
+    } else {
+        folder = cut == 0 || (cut == 2 && text[1] == ':') ? text.substr(0, cut + 1) : text.substr(0, cut);
+        leaf = text.substr(cut + 1);
+    }
+    if (leaf.empty() || leaf == "." || leaf == "..") return DosPathNotFound;
+    sim::Resolved where = sim::resolve(reinterpret_cast<const uint8_t*>(folder.c_str()),
+                                       static_cast<int16_t>(folder.size()), sim::Want::Directory);
+    if (where.Error != 0) return where.Error;
+    std::string found = find_folder_entry(where.Host.string(), leaf);
+    *host = where.Host / (found.empty() ? sim::upper(leaf) : found);
+    return 0;
+}
+
+int16_t take_fault(int16_t& fault) {
+    int16_t error = fault;
+    fault = 0;
+    return error;
+}
+
+}  // namespace
+
+int16_t create_file(const uint8_t* name, int16_t length, uint16_t attributes, int16_t* handle) {
+    uint8_t dos_name[DosNameBufferBytes];
+    int16_t error = make_dos_name(name, length, dos_name);
+    if (error != 0) return error;
+    log("create " + text_of(dos_name) + " attributes " + std::to_string(attributes));
+    if ((error = take_fault(pc().Writes.FailNextCreate)) != 0) return error;
+    std::filesystem::path host;
+    if ((error = resolve_new_file(dos_name, &host)) != 0) return error;
+    if (std::filesystem::is_directory(host) || listed(pc().Writes.ReadOnly, host)) return DosAccessDenied;
+    if (pc().Files.size() >= MaxOpenFiles) return DosTooManyOpenFiles;
+    std::ofstream(host, std::ios::binary | std::ios::trunc);
+    *handle = pc().NextHandle++;
+    pc().Files[*handle] = sim::OpenFile{{}, 0, host, true};
+    return 0;
+}
+
+int16_t write_block(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* bytes_written) {
+    *bytes_written = 0;
+    auto it = pc().Files.find(handle);
+    if (it == pc().Files.end()) return DosInvalidHandle;
+    int16_t error = take_fault(pc().Writes.FailNextWrite);
+    if (error != 0) return error;
+    if (!it->second.Created) return DosAccessDenied;  // opened for reading only
+    long room = pc().Writes.DiskFree;
+    uint16_t take = room >= 0 && room < count ? static_cast<uint16_t>(room) : count;
+    if (room >= 0) pc().Writes.DiskFree -= take;
+    sim::OpenFile& file = it->second;
+    if (file.Data.size() < file.Position + take) file.Data.resize(file.Position + take);
+    for (uint16_t i = 0; i < take; ++i) file.Data[file.Position + i] = buffer[i];
+    file.Position += take;
+    *bytes_written = take;
+    return 0;
+}
+
+int16_t close_file(int16_t handle) {
+    auto it = pc().Files.find(handle);
+    if (it == pc().Files.end()) return DosInvalidHandle;
+    sim::OpenFile file = it->second;
+    pc().Files.erase(it);
+    // A failed close still frees the handle, but what was written stays unsaved.
+    int16_t error = take_fault(pc().Writes.FailNextClose);
+    if (error != 0) return error;
+    if (file.Created) {
+        std::ofstream out(file.Host, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.Data.data()), static_cast<std::streamsize>(file.Data.size()));
+    }
+    return 0;
+}
+
+int16_t rename_file(const uint8_t* old_name, int16_t old_length, const uint8_t* new_name, int16_t new_length) {
+    uint8_t from[DosNameBufferBytes], to[DosNameBufferBytes];
+    int16_t error = make_dos_name(old_name, old_length, from);
+    if (error == 0) error = make_dos_name(new_name, new_length, to);
+    if (error != 0) return error;
+    log("rename " + text_of(from) + " " + text_of(to));
+    if ((error = take_fault(pc().Writes.FailNextRename)) != 0) return error;
+    sim::Resolved source = sim::resolve(from, static_cast<int16_t>(text_of(from).size()), sim::Want::File);
+    if (source.Error != 0) return source.Error;
+    std::filesystem::path target;
+    if ((error = resolve_new_file(to, &target)) != 0) return error;
+    std::string to_text = text_of(to);
+    char to_drive = to_text.size() >= 2 && to_text[1] == ':' ? static_cast<char>(toupper(static_cast<unsigned char>(to_text[0])))
+                                                              : pc().CurrentDrive;
+    if (to_drive != source.Drive) return DosNotSameDevice;
+    if (std::filesystem::exists(target)) return DosAccessDenied;  // DOS does not replace
+    std::error_code failed;
+    std::filesystem::rename(source.Host, target, failed);
+    return failed ? int16_t{DosAccessDenied} : int16_t{0};
+}
+
+int16_t delete_file(const uint8_t* name, int16_t length) {
+    uint8_t dos_name[DosNameBufferBytes];
+    int16_t error = make_dos_name(name, length, dos_name);
+    if (error != 0) return error;
+    log("delete " + text_of(dos_name));
+    if ((error = take_fault(pc().Writes.FailNextDelete)) != 0) return error;
+    sim::Resolved file = sim::resolve(dos_name, static_cast<int16_t>(text_of(dos_name).size()), sim::Want::File);
+    if (file.Error != 0) return file.Error;
+    if (listed(pc().Writes.ReadOnly, file.Host)) return DosAccessDenied;
+    std::error_code failed;
+    std::filesystem::remove(file.Host, failed);
+    return failed ? int16_t{DosAccessDenied} : int16_t{0};
+}
+
+bool handle_is_device(int16_t handle) {
+    auto it = pc().Files.find(handle);
+    return it != pc().Files.end() && listed(pc().Writes.Devices, it->second.Host);
 }

@@ -81,6 +81,7 @@ void reset() {
     p.NextHandle = 5;
     p.CriticalErrors.clear();
     p.FailNextRead = 0;
+    p.Writes = {};
     p.AllocationFails = false;
     p.LiveBlocks = 0;
     p.MemoryReleased = false;
@@ -89,6 +90,7 @@ void reset() {
     p.CommandTail.clear();
     p.Execs.clear();
     p.Child = nullptr;
+    p.OnTimeOfDay = nullptr;
     p.ExitCode = -1;
     p.Message.clear();
     p.Log.clear();

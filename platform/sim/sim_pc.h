@@ -67,6 +67,22 @@ struct ExecRecord {
 struct OpenFile {
     std::vector<uint8_t> Data;
     size_t Position;
+    std::filesystem::path Host;  // the host file behind the handle
+    bool Created = false;        // from create_file: Data goes to Host on close
+};
+
+// Faults and limits of the write functions (create, write, close, rename,
+// delete), as a test sets them; each FailNext code fails the next call of its
+// function once, without touching any file.
+struct WriteFaults {
+    long DiskFree = -1;            // bytes the disk still takes, -1 no limit
+    int16_t FailNextCreate = 0;
+    int16_t FailNextWrite = 0;
+    int16_t FailNextClose = 0;
+    int16_t FailNextRename = 0;
+    int16_t FailNextDelete = 0;
+    std::vector<std::filesystem::path> Devices;  // host files that open as character devices
+    std::vector<std::filesystem::path> ReadOnly; // host files with the read-only attribute
 };
 
 struct Pc {
@@ -91,6 +107,7 @@ struct Pc {
     int16_t NextHandle;
     std::deque<int16_t> CriticalErrors;  // device codes for the next file calls, -1 none
     int16_t FailNextRead;          // DOS error for the next read, 0 none
+    WriteFaults Writes;
     bool AllocationFails;
     int LiveBlocks;                // blocks allocated and not yet freed
     bool MemoryReleased;
@@ -100,6 +117,7 @@ struct Pc {
     std::vector<uint8_t> CommandTail;
     std::vector<ExecRecord> Execs;
     std::function<void(const ExecRecord&)> Child;  // runs as the interpreter
+    std::function<void()> OnTimeOfDay;  // runs at each time_of_day, before it answers
 
     // Terminate.
     int ExitCode;                  // -1 until terminate_process ran

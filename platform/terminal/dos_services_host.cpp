@@ -223,3 +223,142 @@ int16_t command_tail(uint8_t* buffer) {
 uint8_t environment_byte(uint16_t index) {
     return index < dos.Environment.size() ? dos.Environment[index] : 0;
 }
+
+// The companion's write functions on host files. A host file without any write
+// permission bit counts as DOS's read-only attribute, also for root, who could
+// write it anyway: a page someone made read-only stays as it is.
+namespace {
+
+bool WriteHandles[sizeof dos.OpenHandles];  // handles from create_file
+
+bool valid_handle(int16_t handle) {
+    return handle >= 0 && handle < static_cast<int16_t>(sizeof dos.OpenHandles) && dos.OpenHandles[handle];
+}
+
+bool read_only(const struct stat& info) { return (info.st_mode & 0222) == 0; }
+
+// The host path of a name that may not exist yet: its folder resolved through
+// the drive table, then the last component found there without regard to case,
+// or taken as written.
+int16_t new_file_host(const uint8_t* name, int16_t length, HostPath* out) {
+    int end = length < static_cast<int>(DosNameMax) ? length : static_cast<int>(DosNameMax);
+    int limit = 0;
+    while (limit < end && name[limit] != 0) ++limit;
+    while (limit > 0 && name[limit - 1] == ' ') --limit;
+    int cut = limit - 1;
+    while (cut >= 0 && name[cut] != '\\' && name[cut] != '/' && !(cut == 1 && name[1] == ':')) --cut;
+    int leaf_length = limit - cut - 1;
+    std::string leaf(reinterpret_cast<const char*>(name + cut + 1), static_cast<size_t>(leaf_length > 0 ? leaf_length : 0));
+    if (leaf.empty() || leaf == "." || leaf == "..") return DosPathNotFound;
+    std::string folder(reinterpret_cast<const char*>(name), static_cast<size_t>(cut + 1));
+    if (folder.empty() || folder.back() == ':') folder += '.';
+    HostPath where;
+    int16_t error = resolve_dos_path(dos.Drives, reinterpret_cast<const uint8_t*>(folder.data()),
+                                     static_cast<int>(folder.size()), PathKind::Directory, &where);
+    if (error != 0) return error;
+    struct stat info;
+    if (stat(where.Host.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return DosPathNotFound;
+    HostPath existing;
+    if (resolve_dos_path(dos.Drives, name, length, PathKind::File, &existing) == 0) {
+        *out = existing;
+        return 0;
+    }
+    out->Drive = where.Drive;
+    out->Host = where.Host + (where.Host == "/" ? "" : "/") +
+                cp437_name_to_utf8(reinterpret_cast<const uint8_t*>(leaf.data()), static_cast<int>(leaf.size()));
+    out->Directory.clear();
+    return 0;
+}
+
+}  // namespace
+
+int16_t create_file(const uint8_t* name, int16_t length, uint16_t, int16_t* handle) {
+    HostPath path;
+    int16_t error = new_file_host(name, length, &path);
+    if (error != 0) return error;
+    struct stat info;
+    if (stat(path.Host.c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || read_only(info))) return DosAccessDenied;
+    // Non-blocking, so that a fifo in the way cannot hang the call.
+    int fd = open(path.Host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) return dos_error_from_errno(errno);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        fd >= static_cast<int>(sizeof dos.OpenHandles)) {
+        close(fd);
+        return DosAccessDenied;
+    }
+    dos.OpenHandles[fd] = true;
+    WriteHandles[fd] = true;
+    *handle = static_cast<int16_t>(fd);
+    return 0;
+}
+
+int16_t write_block(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* bytes_written) {
+    *bytes_written = 0;
+    if (!valid_handle(handle)) return DosInvalidHandle;
+    uint16_t total = 0;
+    while (total < count) {
+        ssize_t n = write(handle, buffer + total, count - total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;  // a full disk: short
+        if (n < 0) {
+            *bytes_written = total;
+            return dos_error_from_errno(errno);
+        }
+        if (n == 0) break;
+        total = static_cast<uint16_t>(total + n);
+    }
+    *bytes_written = total;
+    return 0;
+}
+
+int16_t close_file(int16_t handle) {
+    if (!valid_handle(handle)) return DosInvalidHandle;
+    dos.OpenHandles[handle] = false;
+    // What was written is on the disk before the file can be renamed into place.
+    int error = 0;
+    if (WriteHandles[handle] && fsync(handle) != 0 && errno != EINVAL) error = errno;
+    WriteHandles[handle] = false;
+    if (close(handle) != 0 && error == 0 && errno != EINTR) error = errno;
+    return dos_error_from_errno(error);
+}
+
+int16_t rename_file(const uint8_t* old_name, int16_t old_length, const uint8_t* new_name, int16_t new_length) {
+    HostPath from, to;
+    int16_t error = resolve_dos_path(dos.Drives, old_name, old_length, PathKind::File, &from);
+    if (error != 0) return error;
+    if ((error = new_file_host(new_name, new_length, &to)) != 0) return error;
+    if (from.Drive != to.Drive) return DosNotSameDevice;
+    std::string target = to.Host;
+    struct stat link_info, info;
+    if (lstat(target.c_str(), &link_info) == 0) {
+        if (S_ISLNK(link_info.st_mode)) {
+            // Through the link: the file it names is replaced, the link stays.
+            char* real = realpath(target.c_str(), nullptr);
+            if (real == nullptr) return dos_error_from_errno(errno);
+            target = real;
+            free(real);
+        }
+        if (stat(target.c_str(), &info) != 0) return dos_error_from_errno(errno);
+        if (!S_ISREG(info.st_mode) || read_only(info)) return DosAccessDenied;
+        // The new file takes the place of the old one with the old one's permissions.
+        if (chmod(from.Host.c_str(), info.st_mode & 07777) != 0) return dos_error_from_errno(errno);
+    }
+    if (rename(from.Host.c_str(), target.c_str()) != 0)
+        return errno == EXDEV ? int16_t{DosNotSameDevice} : dos_error_from_errno(errno);
+    return 0;
+}
+
+int16_t delete_file(const uint8_t* name, int16_t length) {
+    HostPath path;
+    int16_t error = resolve_dos_path(dos.Drives, name, length, PathKind::File, &path);
+    if (error != 0) return error;
+    struct stat info;
+    if (lstat(path.Host.c_str(), &info) != 0) return dos_error_from_errno(errno);
+    if (S_ISDIR(info.st_mode) || (!S_ISLNK(info.st_mode) && read_only(info))) return DosAccessDenied;
+    return unlink(path.Host.c_str()) == 0 ? int16_t{0} : dos_error_from_errno(errno);
+}
+
+bool handle_is_device(int16_t handle) {
+    struct stat info;
+    return !valid_handle(handle) || fstat(handle, &info) != 0 || !S_ISREG(info.st_mode);
+}

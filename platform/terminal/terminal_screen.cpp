@@ -22,6 +22,7 @@
 #include "platform/terminal/terminal_input.h"
 
 TerminalScreen terminal;
+const char* terminal_program_name = "kesta";
 
 namespace {
 
@@ -98,7 +99,7 @@ void flush_output() {
     char line[256];
     vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
-    fprintf(stderr, "kesta: %s\n", line);
+    fprintf(stderr, "%s: %s\n", terminal_program_name, line);
     exit(1);
 }
 
@@ -215,7 +216,7 @@ void terminal_open() {
     terminal.RedrawAll = true;
     for (uint16_t& cell : terminal.Cells) cell = BlankCell;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        fputs("kesta: needs a terminal on standard input and output\n", stderr);
+        fprintf(stderr, "%s: needs a terminal on standard input and output\n", terminal_program_name);
         exit(1);
     }
     setlocale(LC_ALL, "");

@@ -35,6 +35,10 @@ struct TerminalScreen {
 
 extern TerminalScreen terminal;
 
+// The name that starts the lines the terminal layer writes to the error stream
+// ("kesta" unless the program says otherwise before terminal_open).
+extern const char* terminal_program_name;
+
 // Reads the terminal's description and prepares the menu's modes, without
 // drawing anything yet. On failure writes why to the error stream and exits 1.
 void terminal_open();

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Compiles every source of the menu core freestanding (no hosted header, no
+# Compiles every source of the menu core and of the companion freestanding (no hosted header, no
 # exceptions, no RTTI) and fails when the objects need any symbol but the
 # operations of platform/dos_services.h and platform/pc_console.h, or the
 # memcpy/memset/memmove/memcmp the compiler may emit.
@@ -17,7 +17,7 @@ flags=(-std=c++17 -O2 -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-s
        -fno-stack-protector -nostdinc -nostdinc++ -isystem "$compiler_include" -I "$src")
 
 sources=()
-for dir in core display pages launch platform/common; do
+for dir in core display pages launch platform/common companion/jobs; do
   for file in "$src/$dir"/*.cpp; do [ -e "$file" ] && sources+=("$file"); done
 done
 sources+=("$@")

@@ -751,8 +751,10 @@ def case_memory_limits(s):
             else:
                 status = session.exit_status()
                 message = session.file("stderr")
-                if status == 127 and "error while loading shared libraries" in message:
-                    outcomes.append((limit, "not loaded"))  # the loader's limit, below the menu's
+                if status == 127 and not message.startswith("kesta"):
+                    # The dynamic loader's own limit, below the menu's: it failed
+                    # to map a library or its thread data before main.
+                    outcomes.append((limit, "not loaded"))
                     continue
                 check(status == 1 and message.startswith("kesta: ") and message.count("\n") == 1,
                       "at limit %d: status %d and %r" % (limit, status, message))

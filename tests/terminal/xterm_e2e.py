@@ -216,7 +216,12 @@ class XtermSession(Session):
             os.unlink(old)
         self.xdo("key", PRINT_KEY)
         deadline = time.monotonic() + TIMEOUT
+        pressed = time.monotonic()
         while True:
+            # A key that a busy xterm never saw (a loaded machine) is pressed again.
+            if time.monotonic() - pressed > 2 and not glob.glob(os.path.join(self.work, "shot*")):
+                self.xdo("key", PRINT_KEY)
+                pressed = time.monotonic()
             for path in glob.glob(os.path.join(self.work, "shot*")):
                 with open(path, "rb") as f:
                     data = f.read()
