@@ -1,7 +1,8 @@
 /* A .COM program: one segment, loaded at offset 100h behind the PSP. The file
    holds code, constants and initialised data; .bss and the stack follow in
-   memory only. __paras is what the program keeps when it shrinks its block. */
-OUTPUT_FORMAT(binary)
+   memory only. __paras is what the program keeps when it shrinks its block.
+   The link makes an ELF file, which objcopy turns into the .COM image: ld
+   collects no unused sections (--gc-sections) when it writes a binary itself. */
 ENTRY(_start)
 SECTIONS
 {
