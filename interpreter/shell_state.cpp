@@ -14,7 +14,7 @@
 #include "interpreter/command_line.h"
 #include "platform/terminal/drives.h"
 #include "tools/common/shown_text.h"
-#include "tools/common/text437.h"
+#include "codepage/cp437_text.h"
 
 extern char** environ;
 
@@ -132,7 +132,7 @@ bool resolve_dos_folder(const ShellState& state, const std::string& path, std::s
     set_up_drives(&table, state_variable(state, "KESTA_DRIVES"));
     choose_home(&table, current_folder());
     std::string bytes, reason;
-    if (!utf8_to_cp437(path, bytes, reason)) bytes = path;
+    if (!utf8_to_cp437_text(path, bytes, reason)) bytes = path;
     HostPath found;
     int16_t code = resolve_dos_path(table, reinterpret_cast<const uint8_t*>(bytes.data()),
                                     static_cast<int>(bytes.size()), PathKind::Directory, &found);

@@ -23,7 +23,7 @@
 #include "platform/terminal/exec_request.h"
 #include "platform/terminal/host_environment.h"
 #include "platform/terminal/host_platform.h"
-#include "platform/terminal/host_text.h"
+#include "codepage/cp437_text.h"
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/terminal_screen.h"
 #include "platform/terminal/terminal_wait.h"
@@ -219,7 +219,7 @@ void terminate_process(uint8_t exit_code, const uint8_t* message, int16_t length
         // the bytes of UTF-8 for control codes.
         std::string line;
         if (terminal.Utf8) {
-            line = visible_utf8(message, length);
+            line = cp437_text_to_utf8(message, static_cast<size_t>(length), NulGlyph::Blank);
         } else {
             for (int16_t i = 0; i < length; ++i)
                 line += (message[i] >= 0x20 && message[i] < 0x7F) ? static_cast<char>(message[i]) : '?';
