@@ -81,6 +81,18 @@ TEST(Interpreter, ErrorsNameKestaCmd) {
     EXPECT_TRUE(contains(once.err, "kesta-cmd: ")) << once.err;
 }
 
+// A program kesta-cmd starts itself (no shell in between) that cannot run
+// is named in the message, with the shell's status for it.
+TEST(Interpreter, AProgramThatCannotStartIsNamed) {
+    std::string folder = make_temp_folder();
+    write_file(folder + "/junk", std::string("\x01\x02\x03 not a program"));
+    ASSERT_EQ(chmod((folder + "/junk").c_str(), 0755), 0);
+    ProgramResult r = run_program(KESTA_CMD, {"/C", "junk"}, folder);
+    EXPECT_EQ(r.status, 126);
+    EXPECT_TRUE(contains(r.err, "kesta-cmd: ") && contains(r.err, "/junk: Exec format error")) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 // cd is kesta-cmd's own: quotes, blanks, DOS's "cd..", "~", "-" and drive
 // paths through KESTA_DRIVES, with the menu's rules (any case, "\" or "/").
 TEST(Interpreter, ChangeFolder) {
