@@ -74,7 +74,8 @@ TEST(CompanionCommandLine, RefusesBeforeAnythingNamesAFile) {
 }
 
 TEST(CompanionPageFile, SaveWritesTheWholePageAndReplacesTheOldOne) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     write_file(folder + "/4", std::string(2000, 'o'));
     chmod((folder + "/4").c_str(), 0640);
     PageContents page;
@@ -92,7 +93,8 @@ TEST(CompanionPageFile, SaveWritesTheWholePageAndReplacesTheOldOne) {
 }
 
 TEST(CompanionPageFile, AFailedSaveLeavesTheOldPageAndNoTemporaryFile) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     // A folder in the page file's place makes the final rename fail.
     ASSERT_EQ(mkdir((folder + "/5").c_str(), 0755), 0);
     PageContents page;
@@ -110,7 +112,8 @@ TEST(CompanionPageFile, AFailedSaveLeavesTheOldPageAndNoTemporaryFile) {
 }
 
 TEST(CompanionPageFile, LoadTellsAbsentShortAndWhole) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     PageContents page;
     std::string error;
     EXPECT_EQ(load_page_file(folder, 8, page, error), PageLoad::Absent);
@@ -139,7 +142,8 @@ TEST(CompanionPageFile, SwapAndClear) {
 // The terminal side, on a pseudo-terminal.
 
 TEST(CompanionTerminal, MessagesShowControlBytesAsGlyphsAndPutTheTerminalBack) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     write_file(folder + "/messages.txt", "Hello \x1b]0;pwned\x07 there\r\nline two\tend\n");
     ProgramResult r = run_on_terminal(KESTA_TALVERN, {"/message"}, folder, "x");
     EXPECT_EQ(r.status, 0);
@@ -150,14 +154,16 @@ TEST(CompanionTerminal, MessagesShowControlBytesAsGlyphsAndPutTheTerminalBack) {
 }
 
 TEST(CompanionTerminal, NoMessagesSaysSo) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     ProgramResult r = run_on_terminal(KESTA_TALVERN, {"/message/mo"}, folder, " ");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("There are no messages."), std::string::npos);
 }
 
 TEST(CompanionTerminal, ScreenSaverEndsOnAKey) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     ProgramResult r = run_on_terminal(KESTA_TALVERN, {"/scrsave"}, folder, "q");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Menu Kesta"), std::string::npos);
@@ -165,7 +171,8 @@ TEST(CompanionTerminal, ScreenSaverEndsOnAKey) {
 }
 
 TEST(CompanionTerminal, EditSavesTheChangedEntry) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     PageContents page;
     memset(&page, 0, sizeof page);
     memcpy(page.Entries[1].title, "Old title", 9);
@@ -183,7 +190,8 @@ TEST(CompanionTerminal, EditSavesTheChangedEntry) {
 }
 
 TEST(CompanionTerminal, KeyWithoutAFunctionLeavesAtOnceAndWritesNothing) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     ProgramResult r = run_on_terminal(KESTA_TALVERN, {"1", "68/writedata"}, folder, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
