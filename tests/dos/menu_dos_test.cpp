@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "codepage/cp437_text.h"
 #include "tests/common/dos_path_cases.h"
+#include "tests/common/temp_folder.h"
 #include "tests/core/parse_name_cases.h"
 #include "tests/dos/dosbox_machine.h"
 
@@ -21,14 +23,17 @@ using dosbox::Screen;
 
 namespace {
 
-// The test background: column 1 and 41 hold "|", the other cells the letter of
-// their row ("A" in row 1); attributes differ per row and per half, so that a
-// cell painted in the wrong place or colour shows.
+// The test background: column 1 holds "|" and column 41 the line glyph B3h,
+// column 80 of rows 1 to 8 the bytes 0, 1, 1Bh, 7Fh, 80h, DBh, FEh and FFh, the
+// other cells the letter of their row ("A" in row 1); attributes differ per row
+// and per half, so that a cell painted in the wrong place or colour shows.
 std::vector<uint16_t> test_image() {
+    static const uint8_t LastColumn[] = {0x00, 0x01, 0x1B, 0x7F, 0x80, 0xDB, 0xFE, 0xFF};
     std::vector<uint16_t> cells;
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
-            uint8_t c = (column == 1 || column == 41) ? '|' : static_cast<uint8_t>('A' + row - 1);
+            uint8_t c = column == 1 ? '|' : column == 41 ? 0xB3 : static_cast<uint8_t>('A' + row - 1);
+            if (column == 80 && row <= 8) c = LastColumn[row - 1];
             uint8_t a = static_cast<uint8_t>(column <= 40 ? 0x10 + row % 7 : 0x20 + row % 5);
             cells.push_back(static_cast<uint16_t>(c | a << 8));
         }
@@ -48,29 +53,18 @@ struct Entry {
 };
 
 // Test inputs are made as users make them, by the authoring tools of the same
-// build: kesta-vx and kesta-page run on a readable source. The sources here are
-// plain ASCII, which both spell as the bytes themselves.
-std::string ascii_source(const std::string& text) {
-    for (char c : text) {
-        if (c < 0x20 || c > 0x7E) throw std::runtime_error("the DOS tests' sources are printable ASCII");
-    }
-    return text;
+// build: kesta-vx and kesta-page run on a readable source, where every byte is
+// written as its glyph (byte 0 as U+2400).
+std::string source_text(const std::string& bytes) {
+    return cp437_text_to_utf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), NulGlyph::Marked);
 }
 
 // Runs "TOOL COMMAND SOURCE -o FILE" on source in a folder of its own that goes
 // with it; FILE's bytes.
 std::vector<uint8_t> run_tool(const char* tool, const char* command, const std::string& source) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kesta-dos-source-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    struct Folder {
-        std::filesystem::path Path;
-        ~Folder() {
-            std::error_code ignored;
-            std::filesystem::remove_all(Path, ignored);
-        }
-    } folder{pattern};
-    std::filesystem::path source_path = folder.Path / "source", output = folder.Path / "output",
-                          errors = folder.Path / "errors";
+    TempFolder folder("dos-source");
+    std::filesystem::path source_path = folder.at("source"), output = folder.at("output"),
+                          errors = folder.at("errors");
     std::ofstream(source_path, std::ios::binary) << source;
     std::string line = "'" + (dosbox::build_folder() / "tools" / tool).string() + "' " + command + " '" +
                        source_path.string() + "' -o '" + output.string() + "' 2> '" + errors.string() + "'";
@@ -95,7 +89,7 @@ std::vector<uint8_t> screen_file(const std::vector<uint16_t>& cells) {
             foreground.push_back(Hex[(cell >> 8) & 0x0F]);
             background.push_back(Hex[cell >> 12]);
         }
-        layers[0] += "|" + ascii_source(text) + "|\n";
+        layers[0] += "|" + source_text(text) + "|\n";
         layers[1] += "|" + foreground + "|\n";
         layers[2] += "|" + background + "|\n";
     }
@@ -109,9 +103,9 @@ std::vector<uint8_t> page_file(const std::vector<Entry>& entries, size_t size = 
     char letter = 'a';
     for (const Entry& e : entries) {
         source += std::string("[") + letter++ + "]\n";
-        source += "title = " + ascii_source(e.Title) + "\n";
-        source += "directory = " + ascii_source(e.Directory) + "\n";
-        source += "command = " + ascii_source(e.Command) + "\n";
+        source += "title = " + source_text(e.Title) + "\n";
+        source += "directory = " + source_text(e.Directory) + "\n";
+        source += "command = " + source_text(e.Command) + "\n";
     }
     std::vector<uint8_t> out = run_tool("kesta-page", "write", source);
     out.resize(size, 0);
@@ -299,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DosMenu, ArrowKeysPageAndOnlyTitlesChange) {
     Machine machine = menu_machine("paging", titled_page("One"));
-    std::vector<Entry> two = {{"Second page", "", ""}};
+    std::vector<Entry> two = {{"Second page \x82t\xE9 \xB3", "", ""}};  // code page 437 beyond ASCII
     machine.add_file("2", page_file(two));
     // Page 3 has no file: 17 empty titles.
     ASSERT_EQ(machine.run_menu("RIGHT F1 RIGHT F1 LEFT LEFT F1 LEFT F1 x"), 0);
@@ -407,7 +401,7 @@ TEST(DosMenu, DeepestHomeIsKeptWhole) {
     ASSERT_EQ(home.size(), 64u);
     std::vector<Entry> page = {{"Record", "C:\\APPS", "RECORD"}};
     Machine machine("deep_home");
-    machine.add_file(home + "\\Screen.VX", dosbox::pack_screen(test_image()));
+    machine.add_file(home + "\\Screen.VX", screen_file(test_image()));
     machine.add_file(home + "\\1", page_file(page));
     machine.add_recorder(home + "\\TALVERN.EXE");
     machine.add_recorder("APPS\\RECORD.COM");
@@ -422,7 +416,7 @@ TEST(DosMenu, DeepestHomeIsKeptWhole) {
 TEST(DosMenu, HomeLongerThan63CharactersIsRefused) {
     std::string home = DeepHome + "\\ABCDEF.GHI";
     Machine machine("too_deep_home");
-    machine.add_file(home + "\\Screen.VX", dosbox::pack_screen(test_image()));
+    machine.add_file(home + "\\Screen.VX", screen_file(test_image()));
     machine.add_file(home + "\\1", page_file(titled_page("One")));
     ASSERT_EQ(machine.run_menu("x", "", home), 1);
     Screen after = machine.screen(0);
