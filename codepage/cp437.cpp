@@ -38,7 +38,7 @@ const uint16_t Cp437Glyphs[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-int cp437_to_utf8(uint8_t byte, char* out) {
+int cp437_byte_to_utf8(uint8_t byte, char* out) {
     return utf8_encode(Cp437Glyphs[byte], out);
 }
 

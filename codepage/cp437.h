@@ -1,4 +1,5 @@
-// Code page 437 glyphs as Unicode, and the UTF-8 conversions the host programs use.
+// Code page 437 glyphs as Unicode, byte by byte, and UTF-8 sequences. The
+// conversions of whole texts and names are in codepage/cp437_text.h.
 #ifndef KESTA_CODEPAGE_CP437_H
 #define KESTA_CODEPAGE_CP437_H
 
@@ -8,7 +9,7 @@
 extern const uint16_t Cp437Glyphs[256];
 
 // Writes the UTF-8 form of byte's glyph to out (room for 4 bytes); returns its length.
-int cp437_to_utf8(uint8_t byte, char* out);
+int cp437_byte_to_utf8(uint8_t byte, char* out);
 
 // Writes code_point as UTF-8 to out (room for 4 bytes); returns its length.
 int utf8_encode(uint32_t code_point, char* out);

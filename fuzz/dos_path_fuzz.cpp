@@ -12,7 +12,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "platform/terminal/drives.h"
-#include "platform/terminal/host_text.h"
+#include "codepage/cp437_text.h"
 
 namespace {
 

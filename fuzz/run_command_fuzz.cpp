@@ -12,7 +12,7 @@
 #include "launch/command.h"
 #include "platform/sim/sim_pc.h"
 #include "platform/terminal/exec_request.h"
-#include "platform/terminal/host_text.h"
+#include "codepage/cp437_text.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sim::reset();

@@ -12,9 +12,10 @@
 #include <unistd.h>
 
 #include "interpreter/command_line.h"
+#include "platform/host/child_process.h"
 #include "platform/terminal/drives.h"
 #include "tools/common/shown_text.h"
-#include "tools/common/text437.h"
+#include "codepage/cp437_text.h"
 
 extern char** environ;
 
@@ -42,36 +43,35 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }
 
 // Starts argv with the state's environment and waits for it, the child
-// taking Ctrl-C and Ctrl-\ as with any shell.
+// taking Ctrl-C and Ctrl-\ as with any shell. It shares kesta-cmd's process
+// group: kesta-cmd is the job of whoever started it.
 int run_program(ShellState& state, std::vector<std::string> arguments) {
     std::vector<std::string> environment = state.environment;
     std::vector<char*> argv = pointers(arguments);
     std::vector<char*> envp = pointers(environment);
-    const char* file = arguments[0] == "kesta-cmd" ? "/bin/sh" : arguments[0].c_str();
-    struct sigaction ignore, old_interrupt, old_quit;
-    memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_interrupt);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-    pid_t child = fork();
-    if (child == 0) {
-        signal(SIGINT, SIG_DFL);
-        signal(SIGQUIT, SIG_DFL);
-        execve(file, argv.data(), envp.data());
-        fprintf(stderr, "kesta-cmd: %s: %s\n", escaped(arguments[0]).c_str(), strerror(errno));
-        _exit(errno == ENOENT ? 127 : 126);
-    }
+    static const int Defaults[] = {SIGINT, SIGQUIT};
+    ChildLaunch launch;
+    launch.Program = arguments[0] == "kesta-cmd" ? "/bin/sh" : arguments[0].c_str();
+    launch.Arguments = argv.data();
+    launch.Environment = envp.data();
+    launch.DefaultSignals = Defaults;
+    launch.DefaultSignalCount = 2;
+    KeyboardSignals keyboard;
+    ignore_keyboard_signals(&keyboard);
+    pid_t child = -1;
+    const int failure = start_child(launch, &child);
     int status = 0;
     if (child < 0) {
-        fprintf(stderr, "kesta-cmd: cannot start a program: %s\n", strerror(errno));
+        fprintf(stderr, "kesta-cmd: cannot start a program: %s\n", strerror(failure));
         status = 126 << 8;
     } else {
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        wait_for_child(child, &status, 0);
+        if (failure != 0) {
+            fprintf(stderr, "kesta-cmd: %s: %s\n", escaped(arguments[0]).c_str(), strerror(failure));
+            status = (failure == ENOENT ? 127 : 126) << 8;
         }
     }
-    sigaction(SIGINT, &old_interrupt, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
+    restore_keyboard_signals(keyboard);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return WEXITSTATUS(status);
 }
@@ -132,7 +132,7 @@ bool resolve_dos_folder(const ShellState& state, const std::string& path, std::s
     set_up_drives(&table, state_variable(state, "KESTA_DRIVES"));
     choose_home(&table, current_folder());
     std::string bytes, reason;
-    if (!utf8_to_cp437(path, bytes, reason)) bytes = path;
+    if (!utf8_to_cp437_text(path, bytes, reason)) bytes = path;
     HostPath found;
     int16_t code = resolve_dos_path(table, reinterpret_cast<const uint8_t*>(bytes.data()),
                                     static_cast<int>(bytes.size()), PathKind::Directory, &found);

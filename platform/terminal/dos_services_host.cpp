@@ -23,7 +23,7 @@
 #include "platform/terminal/exec_request.h"
 #include "platform/terminal/host_environment.h"
 #include "platform/terminal/host_platform.h"
-#include "platform/terminal/host_text.h"
+#include "codepage/cp437_text.h"
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/terminal_wait.h"
 

@@ -7,7 +7,7 @@
 #include "platform/common/dos_path.h"
 #include "platform/host/folder_lookup.h"
 #include "platform/terminal/dos_errors.h"
-#include "platform/terminal/host_text.h"
+#include "codepage/cp437_text.h"
 
 namespace {
 

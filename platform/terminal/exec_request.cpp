@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "platform/terminal/dos_errors.h"
-#include "platform/terminal/host_text.h"
+#include "codepage/cp437_text.h"
 
 std::vector<std::string> exec_arguments(const std::string& program, const uint8_t* tail) {
     std::vector<std::string> arguments{program};

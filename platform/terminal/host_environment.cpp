@@ -5,7 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "platform/terminal/host_text.h"
+#include "codepage/cp437_text.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/host/child_process.h"
 #include "platform/terminal/terminal_screen.h"
 
 namespace {
@@ -153,18 +154,6 @@ bool own_group_orphaned() {
 
 // ----- the terminal's foreground group -------------------------------------
 
-// Makes group the terminal's foreground group. A background process that asks
-// gets SIGTTOU, so it is ignored around the call.
-void give_terminal_to(pid_t group) {
-    struct sigaction ignore, old;
-    memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGTTOU, &ignore, &old);
-    tcsetpgrp(STDIN_FILENO, group);
-    sigaction(SIGTTOU, &old, nullptr);
-}
-
 void collect_child_nowait() {
     const pid_t child = static_cast<pid_t>(running_child);
     if (child > 0 && !child_reaped && waitpid(child, nullptr, WNOHANG) != 0) child_reaped = 1;
@@ -213,7 +202,7 @@ void wake() {
 // async-signal-safe calls, then lets the signal take its ordinary course.
 void fatal_signal(int number) {
     end_child(number);
-    if (child_foreground) give_terminal_to(getpgrp());
+    if (child_foreground) hand_terminal_to(getpgrp());
     terminal_restore_from_signal();
     signal(number, SIG_DFL);
     raise(number);
@@ -266,7 +255,7 @@ void continue_signal(int) {
     int saved_errno = errno;
     continue_pending = 1;
     if (waiting_for_child && child_foreground) {
-        give_terminal_to(static_cast<pid_t>(child_group));
+        hand_terminal_to(static_cast<pid_t>(child_group));
         killpg(child_group, SIGCONT);
     }
     wake();
@@ -289,7 +278,7 @@ void install(int number, void (*handler)(int), int flags) {
 void child_stopped(pid_t group) {
     struct termios child_modes;
     const bool have_modes = tcgetattr(STDIN_FILENO, &child_modes) == 0;
-    give_terminal_to(getpgrp());
+    hand_terminal_to(getpgrp());
     if (!own_group_orphaned()) {
         terminal_restore_from_signal();
         stop_self();
@@ -308,7 +297,7 @@ void child_stopped(pid_t group) {
         sigaction(SIGTTOU, &old, nullptr);
     }
     continue_pending = 0;
-    give_terminal_to(group);
+    hand_terminal_to(group);
     killpg(group, SIGCONT);
 }
 
@@ -364,85 +353,56 @@ bool signals_take_continue() {
 }
 
 int run_child(const char* program, char* const* argv, const char* directory) {
-    // The child reports a failed exec through this pipe; a successful exec closes it.
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return EMFILE;
     const ChildGroup kind = child_group_kind();
     const bool job = kind == ChildGroup::Foreground;
     terminal_before_child();
-    struct sigaction ignore, old_interrupt, old_quit;
-    memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_interrupt);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-    // No signal handler may run between the fork and the records below.
-    sigset_t all, old_mask;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &old_mask);
-    pid_t child = fork();
-    if (child == 0) {
-        // Both sides make the group and hand it the terminal, so that the child
-        // never runs its program outside it.
-        if (kind != ChildGroup::Shared) setpgid(0, 0);
-        if (job) give_terminal_to(getpid());
-        const int defaults[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV, SIGBUS, SIGFPE,
-                                SIGILL, SIGABRT, SIGPIPE, SIGTSTP, SIGCONT, SIGTTOU, SIGTTIN};
-        for (int number : defaults) signal(number, SIG_DFL);
-        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-        if (chdir(directory) == 0) execv(program, argv);
-        int failure = errno;
-        ssize_t ignored = write(report[1], &failure, sizeof failure);
-        (void)ignored;
-        _exit(127);
-    }
-    close(report[1]);
-    int failure = 0;
-    if (child < 0) {
-        failure = errno;
-        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-    } else {
-        if (kind != ChildGroup::Shared) {
-            setpgid(child, child);
-            child_group = child;
-        }
-        if (job) {
-            give_terminal_to(child);
-            child_foreground = 1;
-        }
+    KeyboardSignals keyboard;
+    ignore_keyboard_signals(&keyboard);
+    static const int Defaults[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV, SIGBUS, SIGFPE,
+                                   SIGILL, SIGABRT, SIGPIPE, SIGTSTP, SIGCONT, SIGTTOU, SIGTTIN};
+    ChildLaunch launch;
+    launch.Program = program;
+    launch.Arguments = argv;
+    launch.Directory = directory;
+    launch.OwnGroup = kind != ChildGroup::Shared;
+    launch.Foreground = job;
+    launch.DefaultSignals = Defaults;
+    launch.DefaultSignalCount = static_cast<int>(sizeof Defaults / sizeof Defaults[0]);
+    // What the signal handlers need to know of the child, set before any of them can run.
+    launch.Started = [](pid_t child, const ChildLaunch& started) {
+        if (started.OwnGroup) child_group = child;
+        if (started.Foreground) child_foreground = 1;
         child_reaped = 0;
         running_child = child;
-        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-        ssize_t n;
-        do n = read(report[0], &failure, sizeof failure);
-        while (n < 0 && errno == EINTR);
-        if (n != static_cast<ssize_t>(sizeof failure)) failure = 0;
+    };
+    pid_t child = -1;
+    const int failure = start_child(launch, &child);
+    if (child > 0) {
         for (;;) {
             int status;
             waiting_for_child = 1;
-            pid_t r = waitpid(child, &status, job ? WUNTRACED : 0);
+            pid_t r = wait_for_child(child, &status, job ? WUNTRACED : 0);
             waiting_for_child = 0;
-            if (r < 0 && errno == EINTR) continue;
             if (r < 0 || !WIFSTOPPED(status)) break;
             // A child that touched the terminal while the menu had it (after the
             // menu itself was stopped and continued) only needs it back.
             if (WSTOPSIG(status) == SIGTTIN || WSTOPSIG(status) == SIGTTOU) {
-                give_terminal_to(child);
+                hand_terminal_to(child);
                 killpg(child, SIGCONT);
             } else {
                 child_stopped(child);
             }
         }
-        sigprocmask(SIG_BLOCK, &all, nullptr);
+        sigset_t all, old_mask;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &old_mask);
         running_child = 0;
         child_group = 0;
         child_foreground = 0;
         sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-        if (job) give_terminal_to(getpgrp());
+        if (job) hand_terminal_to(getpgrp());
     }
-    close(report[0]);
-    sigaction(SIGINT, &old_interrupt, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
+    restore_keyboard_signals(keyboard);
     continue_pending = 0;  // taking the terminal back after the child covers it
     terminal_after_child();
     // The child's group had the terminal: a resize while it ran reached it, not

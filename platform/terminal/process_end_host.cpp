@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/dos_services.h"
-#include "platform/terminal/host_text.h"
+#include "codepage/cp437_text.h"
 #include "platform/terminal/terminal_screen.h"
 
 void terminate_process(uint8_t exit_code, const uint8_t* message, int16_t length) {
@@ -17,7 +17,7 @@ void terminate_process(uint8_t exit_code, const uint8_t* message, int16_t length
         // the bytes of UTF-8 for control codes.
         std::string line;
         if (terminal.Utf8) {
-            line = visible_utf8(message, length);
+            line = cp437_text_to_utf8(message, static_cast<size_t>(length), NulGlyph::Blank);
         } else {
             for (int16_t i = 0; i < length; ++i)
                 line += (message[i] >= 0x20 && message[i] < 0x7F) ? static_cast<char>(message[i]) : '?';

@@ -74,7 +74,7 @@ void put_glyph(ScreenRenderer& r, TerminalOutput& out, uint8_t character, CellSt
     int length = 1;
     bool line_drawing = false;
     if (r.Utf8) {
-        length = cp437_to_utf8(character, bytes);
+        length = cp437_byte_to_utf8(character, bytes);
     } else {
         FallbackGlyph glyph = fallback_glyph(character);
         bytes[0] = glyph.Letter;

@@ -9,7 +9,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "tools/common/text437.h"
+#include "codepage/cp437_text.h"
+#include "tools/common/source_lines.h"
 #include "tools/page/page_source.h"
 #include "tools/vx/screen_source.h"
 
@@ -41,7 +42,7 @@ std::vector<uint16_t> sample_background() {
 std::vector<uint8_t> page_file(const std::vector<PageEntry>& entries, size_t size) {
     EXPECT_LE(entries.size(), static_cast<size_t>(PageEntries));
     auto glyphs = [](const std::string& bytes) {
-        return cp437_to_utf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true);
+        return cp437_text_to_utf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), NulGlyph::Marked);
     };
     std::string source;
     char letter = 'a';
@@ -76,7 +77,7 @@ std::string screen_dump(const uint16_t* cells) {
         uint8_t bytes[ScreenColumns];
         for (int column = 0; column < ScreenColumns; ++column)
             bytes[column] = cell_character(cells[row * ScreenColumns + column]);
-        out += "|" + cp437_to_utf8(bytes, ScreenColumns, true) + "|\n";
+        out += "|" + cp437_text_to_utf8(bytes, ScreenColumns, NulGlyph::Marked) + "|\n";
     }
     out += "attributes\n";
     for (int row = 0; row < ScreenRows; ++row) {
@@ -107,7 +108,7 @@ bool parse_dump(const std::string& text, std::vector<uint16_t>& cells, std::stri
         const std::string& hex = lines[2 + ScreenRows + row];
         std::string bytes;
         if (glyphs.size() < 2 || glyphs.front() != '|' || glyphs.back() != '|' ||
-            !utf8_to_cp437(glyphs.substr(1, glyphs.size() - 2), bytes, error) || bytes.size() != 80 ||
+            !utf8_to_cp437_text(glyphs.substr(1, glyphs.size() - 2), bytes, error) || bytes.size() != 80 ||
             hex.size() != 2 + 2 * ScreenColumns || hex.front() != '|' || hex.back() != '|') {
             error = "row " + std::to_string(row + 1) + " is not 80 cells between bars " + error;
             return false;
@@ -129,7 +130,7 @@ std::string describe_cell(uint16_t cell) {
     uint8_t character = cell_character(cell);
     char hex[16];
     snprintf(hex, sizeof hex, "%02X/%02X", character, cell_attribute(cell));
-    return "'" + cp437_to_utf8(&character, 1, true) + "' " + hex;
+    return "'" + cp437_text_to_utf8(&character, 1, NulGlyph::Marked) + "' " + hex;
 }
 
 }  // namespace

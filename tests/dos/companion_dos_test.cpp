@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/dos/dosbox_machine.h"
+#include "tests/dos/test_inputs.h"
 
 using dosbox::Machine;
 using dosbox::Screen;
@@ -73,7 +74,7 @@ TEST(DosCompanion, SaverDrawsTheTimeAndEndsOnAKey) {
 
 TEST(DosCompanion, EditorSavesThroughTheRenameAndTheMenuReadsIt) {
     Machine machine = companion_machine("talvern_edit");
-    machine.add_file("Screen.VX", dosbox::pack_screen(std::vector<uint16_t>(2000, 0x0720)));
+    machine.add_file("Screen.VX", screen_file(std::vector<uint16_t>(2000, 0x0720)));
     machine.add_file("1", bytes_of(page_with_title(1, "Old title")));
     // In the menu: F2 opens the editor on page 1; b, erase "title", type
     // "name", Enter through the fields saves; the menu reads the page again

@@ -166,46 +166,4 @@ std::vector<Record> Machine::records() const {
     return out;
 }
 
-std::vector<uint8_t> pack_screen(const std::vector<uint16_t>& cells) {
-    std::vector<uint8_t> out;
-    for (int plane = 0; plane < 2; ++plane) {
-        int previous = -1, pending = 0;
-        auto literal = [&](uint8_t b) {
-            if (b == 0xFF) {
-                out.push_back(0xFF);
-                out.push_back(0x00);
-            } else {
-                out.push_back(b);
-            }
-        };
-        auto flush = [&]() {
-            if (pending >= 3) {
-                out.push_back(0xFF);
-                out.push_back(static_cast<uint8_t>(pending));
-            } else {
-                for (int i = 0; i < pending; ++i) literal(static_cast<uint8_t>(previous));
-            }
-            pending = 0;
-        };
-        for (size_t i = 0; i < cells.size(); ++i) {
-            uint8_t b = static_cast<uint8_t>(plane == 0 ? cells[i] & 0xFF : cells[i] >> 8);
-            if (i > 0 && b == previous) {
-                if (++pending == 255) {
-                    out.push_back(0xFF);
-                    out.push_back(0xFF);
-                    pending = 0;
-                }
-                continue;
-            }
-            flush();
-            literal(b);
-            previous = b;
-        }
-        flush();
-    }
-    if (out.size() > 548) throw std::runtime_error("test image does not pack into 548 bytes");
-    out.resize(548, 0);
-    return out;
-}
-
 }  // namespace dosbox

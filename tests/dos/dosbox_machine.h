@@ -63,10 +63,6 @@ private:
 // Where the DOS programs were built (set by CMake).
 std::filesystem::path build_folder();
 
-// Packed "Screen.VX" bytes of cells (2000, character low, attribute high),
-// padded with zero bytes to 548.
-std::vector<uint8_t> pack_screen(const std::vector<uint16_t>& cells);
-
 }  // namespace dosbox
 
 #endif

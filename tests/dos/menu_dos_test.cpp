@@ -12,23 +12,29 @@
 #include <string>
 #include <vector>
 
+#include "codepage/cp437_text.h"
 #include "tests/common/dos_path_cases.h"
+#include "tests/common/temp_folder.h"
 #include "tests/core/parse_name_cases.h"
 #include "tests/dos/dosbox_machine.h"
+#include "tests/dos/test_inputs.h"
 
 using dosbox::Machine;
 using dosbox::Screen;
 
 namespace {
 
-// The test background: column 1 and 41 hold "|", the other cells the letter of
-// their row ("A" in row 1); attributes differ per row and per half, so that a
-// cell painted in the wrong place or colour shows.
+// The test background: column 1 holds "|" and column 41 the line glyph B3h,
+// column 80 of rows 1 to 8 the bytes 0, 1, 1Bh, 7Fh, 80h, DBh, FEh and FFh, the
+// other cells the letter of their row ("A" in row 1); attributes differ per row
+// and per half, so that a cell painted in the wrong place or colour shows.
 std::vector<uint16_t> test_image() {
+    static const uint8_t LastColumn[] = {0x00, 0x01, 0x1B, 0x7F, 0x80, 0xDB, 0xFE, 0xFF};
     std::vector<uint16_t> cells;
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
-            uint8_t c = (column == 1 || column == 41) ? '|' : static_cast<uint8_t>('A' + row - 1);
+            uint8_t c = column == 1 ? '|' : column == 41 ? 0xB3 : static_cast<uint8_t>('A' + row - 1);
+            if (column == 80 && row <= 8) c = LastColumn[row - 1];
             uint8_t a = static_cast<uint8_t>(column <= 40 ? 0x10 + row % 7 : 0x20 + row % 5);
             cells.push_back(static_cast<uint16_t>(c | a << 8));
         }
@@ -40,81 +46,6 @@ std::vector<uint16_t> test_image() {
 std::vector<uint8_t> field(const std::string& text) {
     std::vector<uint8_t> out(text.begin(), text.end());
     out.resize(30, ' ');
-    return out;
-}
-
-struct Entry {
-    std::string Title, Directory, Command;
-};
-
-// Test inputs are made as users make them, by the authoring tools of the same
-// build: kesta-vx and kesta-page run on a readable source. The sources here are
-// plain ASCII, which both spell as the bytes themselves.
-std::string ascii_source(const std::string& text) {
-    for (char c : text) {
-        if (c < 0x20 || c > 0x7E) throw std::runtime_error("the DOS tests' sources are printable ASCII");
-    }
-    return text;
-}
-
-// Runs "TOOL COMMAND SOURCE -o FILE" on source in a folder of its own that goes
-// with it; FILE's bytes.
-std::vector<uint8_t> run_tool(const char* tool, const char* command, const std::string& source) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kesta-dos-source-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    struct Folder {
-        std::filesystem::path Path;
-        ~Folder() {
-            std::error_code ignored;
-            std::filesystem::remove_all(Path, ignored);
-        }
-    } folder{pattern};
-    std::filesystem::path source_path = folder.Path / "source", output = folder.Path / "output",
-                          errors = folder.Path / "errors";
-    std::ofstream(source_path, std::ios::binary) << source;
-    std::string line = "'" + (dosbox::build_folder() / "tools" / tool).string() + "' " + command + " '" +
-                       source_path.string() + "' -o '" + output.string() + "' 2> '" + errors.string() + "'";
-    if (std::system(line.c_str()) != 0) {
-        std::ifstream said(errors);
-        throw std::runtime_error(std::string(tool) + " failed: " +
-                                 std::string(std::istreambuf_iterator<char>(said), {}));
-    }
-    std::ifstream in(output, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-// "Screen.VX" of 2000 cells (character low, attribute high), from kesta-vx.
-std::vector<uint8_t> screen_file(const std::vector<uint16_t>& cells) {
-    static const char Hex[] = "0123456789ABCDEF";
-    std::string layers[3] = {"characters\n", "foreground\n", "background\n"};
-    for (int row = 0; row < 25; ++row) {
-        std::string text, foreground, background;
-        for (int column = 0; column < 80; ++column) {
-            uint16_t cell = cells.at(static_cast<size_t>(row * 80 + column));
-            text.push_back(static_cast<char>(cell & 0xFF));
-            foreground.push_back(Hex[(cell >> 8) & 0x0F]);
-            background.push_back(Hex[cell >> 12]);
-        }
-        layers[0] += "|" + ascii_source(text) + "|\n";
-        layers[1] += "|" + foreground + "|\n";
-        layers[2] += "|" + background + "|\n";
-    }
-    return run_tool("kesta-vx", "encode", layers[0] + layers[1] + layers[2]);
-}
-
-// A page file from kesta-page: the entries given as [a], [b], ..., the rest of
-// the 1530 bytes zero. With size the file is cut or zero-filled to it.
-std::vector<uint8_t> page_file(const std::vector<Entry>& entries, size_t size = 1530) {
-    std::string source;
-    char letter = 'a';
-    for (const Entry& e : entries) {
-        source += std::string("[") + letter++ + "]\n";
-        source += "title = " + ascii_source(e.Title) + "\n";
-        source += "directory = " + ascii_source(e.Directory) + "\n";
-        source += "command = " + ascii_source(e.Command) + "\n";
-    }
-    std::vector<uint8_t> out = run_tool("kesta-page", "write", source);
-    out.resize(size, 0);
     return out;
 }
 
@@ -299,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DosMenu, ArrowKeysPageAndOnlyTitlesChange) {
     Machine machine = menu_machine("paging", titled_page("One"));
-    std::vector<Entry> two = {{"Second page", "", ""}};
+    std::vector<Entry> two = {{"Second page \x82t\xE9 \xB3", "", ""}};  // code page 437 beyond ASCII
     machine.add_file("2", page_file(two));
     // Page 3 has no file: 17 empty titles.
     ASSERT_EQ(machine.run_menu("RIGHT F1 RIGHT F1 LEFT LEFT F1 LEFT F1 x"), 0);
@@ -407,7 +338,7 @@ TEST(DosMenu, DeepestHomeIsKeptWhole) {
     ASSERT_EQ(home.size(), 64u);
     std::vector<Entry> page = {{"Record", "C:\\APPS", "RECORD"}};
     Machine machine("deep_home");
-    machine.add_file(home + "\\Screen.VX", dosbox::pack_screen(test_image()));
+    machine.add_file(home + "\\Screen.VX", screen_file(test_image()));
     machine.add_file(home + "\\1", page_file(page));
     machine.add_recorder(home + "\\TALVERN.EXE");
     machine.add_recorder("APPS\\RECORD.COM");
@@ -422,7 +353,7 @@ TEST(DosMenu, DeepestHomeIsKeptWhole) {
 TEST(DosMenu, HomeLongerThan63CharactersIsRefused) {
     std::string home = DeepHome + "\\ABCDEF.GHI";
     Machine machine("too_deep_home");
-    machine.add_file(home + "\\Screen.VX", dosbox::pack_screen(test_image()));
+    machine.add_file(home + "\\Screen.VX", screen_file(test_image()));
     machine.add_file(home + "\\1", page_file(titled_page("One")));
     ASSERT_EQ(machine.run_menu("x", "", home), 1);
     Screen after = machine.screen(0);

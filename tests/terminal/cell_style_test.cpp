@@ -3,31 +3,16 @@
 
 #include <string.h>
 
-#include "codepage/cp437.h"
 #include "platform/terminal/cell_style.h"
-#include "platform/terminal/host_text.h"
 
 namespace {
 
-TEST(Glyphs, NoByteIsEverSentAsAControlCode) {
+TEST(Glyphs, OutsideUtf8EveryByteIsAPrintableAsciiLetter) {
     for (int b = 0; b < 256; ++b) {
-        uint32_t glyph = Cp437Glyphs[b];
-        EXPECT_FALSE(glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0)) << "byte " << b;
         FallbackGlyph fallback = fallback_glyph(static_cast<uint8_t>(b));
         EXPECT_GE(fallback.Letter, 0x20) << "byte " << b;
         EXPECT_LE(fallback.Letter, 0x7E) << "byte " << b;
     }
-}
-
-TEST(Glyphs, UnicodeFormsOfTheControlBytesAndLines) {
-    struct { uint8_t Byte; uint32_t Glyph; } cases[] = {
-        {0x00, 0x0020}, {0x01, 0x263A}, {0x07, 0x2022}, {0x0A, 0x25D9}, {0x0D, 0x266A},
-        {0x1B, 0x2190}, {0x7F, 0x2302}, {0xB3, 0x2502}, {0xC4, 0x2500}, {0xC9, 0x2554},
-        {0xDB, 0x2588}, {0xE1, 0x00DF}, {0xFF, 0x00A0},
-    };
-    for (auto c : cases) EXPECT_EQ(Cp437Glyphs[c.Byte], c.Glyph) << "byte " << int(c.Byte);
-    // Every glyph but the blank of byte 0 leads back to its own byte.
-    for (int b = 1; b < 256; ++b) EXPECT_EQ(unicode_to_cp437(Cp437Glyphs[b]), b);
 }
 
 TEST(Glyphs, OutsideUtf8LinesUseTheLineDrawingSetAndTheRestAscii) {
@@ -55,13 +40,6 @@ TEST(Glyphs, OutsideUtf8LinesUseTheLineDrawingSetAndTheRestAscii) {
             EXPECT_NE(strchr(known, g.Letter), nullptr) << "byte " << b;
         }
     }
-}
-
-TEST(Glyphs, ErrorTextShowsControlBytesAsGlyphs) {
-    const uint8_t name[] = {'a', 0x1B, '[', '2', 'J', 0x07};
-    std::string text = visible_utf8(name, sizeof name);
-    for (char c : text) EXPECT_FALSE(static_cast<uint8_t>(c) < 0x20) << text;
-    EXPECT_EQ(text, "a\xe2\x86\x90[2J\xe2\x80\xa2");
 }
 
 const TerminalColours Colour256{256, true, true, true, true};

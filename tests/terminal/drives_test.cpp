@@ -13,6 +13,7 @@
 #include "platform/terminal/drives.h"
 #include "platform/terminal/exec_request.h"
 #include "tests/common/dos_path_cases.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 
@@ -23,13 +24,11 @@ int size(const std::string& s) { return static_cast<int>(s.size()); }
 // whose name code page 437 cannot spell.
 class DriveFixture : public testing::Test {
 protected:
-    std::string root;
+    TempFolder folder{"drives"};
+    std::string root = folder.path();
     DriveTable table;
 
     void SetUp() override {
-        char pattern[] = "/tmp/kesta-drives-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
         mkdir((root + "/Games").c_str(), 0755);
         mkdir((root + "/Games/Play").c_str(), 0755);
         mkdir((root + "/Caf\xc3\xa9").c_str(), 0755);
@@ -38,14 +37,6 @@ protected:
         ASSERT_NE(f, nullptr);
         fclose(f);
         set_up_drives(&table, ("D=" + root).c_str());
-    }
-    void TearDown() override {
-        rmdir((root + "/Games/Play").c_str());
-        unlink((root + "/Games/Screen.VX").c_str());
-        rmdir((root + "/Games").c_str());
-        rmdir((root + "/Caf\xc3\xa9").c_str());
-        rmdir((root + "/\xe6\xbc\xa2").c_str());
-        rmdir(root.c_str());
     }
     int16_t resolve(const std::string& name, PathKind kind, HostPath* out) {
         return resolve_dos_path(table, bytes(name), size(name), kind, out);
@@ -163,9 +154,8 @@ TEST_F(DriveFixture, FailuresGiveTheDosCodes) {
 
 // The shared path cases (DOSBox's answers) with C: on a folder of its own.
 TEST(DrivePathRules, AnswerAsDosBoxDoes) {
-    char pattern[] = "/tmp/kesta-cases-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string root = pattern;
+    TempFolder folder("cases");
+    const std::string root = folder.path();
     ASSERT_EQ(system(("mkdir -p " + root + "/BIN " + root + "/SUB/DEEP && printf '\\303' > " + root +
                       "/BIN/CMD.COM && chmod +x " + root + "/BIN/CMD.COM && printf 0123456789 > " + root +
                       "/TEN.DAT").c_str()),
@@ -191,7 +181,6 @@ TEST(DrivePathRules, AnswerAsDosBoxDoes) {
         }
         EXPECT_EQ(error, c.Error) << "case " << i << " " << c.Path;
     }
-    ASSERT_EQ(system(("rm -rf " + root).c_str()), 0);
 }
 
 TEST_F(DriveFixture, NamesAreCutAtSeventyNineBytes) {
@@ -208,9 +197,8 @@ namespace {
 // A home whose DOS name would not read back (trailing blanks) gets a drive of
 // its own, so that the way home is the drive's root.
 TEST(DriveList, HomesThatWouldNotReadBackBecomeTheRootOfADrive) {
-    char pattern[] = "/tmp/kesta-home-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string parent = pattern;
+    TempFolder folder("home");
+    const std::string parent = folder.path();
     // ":NU" right under a drive's root reads back as "\:NU", which names a drive.
     for (std::string name : {"home ", "   ", ":NU"}) {
         std::string home = parent + "/" + name;
@@ -223,9 +211,7 @@ TEST(DriveList, HomesThatWouldNotReadBackBecomeTheRootOfADrive) {
         std::string back = "\\" + t.Directory[7];
         ASSERT_EQ(change_drive_directory(&t, bytes(back), size(back)), 0);
         EXPECT_EQ(t.HostDirectory[7], home);
-        rmdir(home.c_str());
     }
-    rmdir(parent.c_str());
 }
 
 // With H: to Z: taken, a long home takes a free letter below H:; with every
@@ -245,9 +231,8 @@ TEST(DriveList, LongHomesTakeALetterBelowHWhenHToZAreTaken) {
 // A folder that exists but may not be entered is access denied (5), and the
 // current directory stays; as root, the check runs as nobody.
 TEST(DriveList, FoldersThatMayNotBeEnteredAreRefusedWithFive) {
-    char pattern[] = "/tmp/kesta-locked-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string root = pattern;
+    TempFolder folder("locked");
+    const std::string root = folder.path();
     ASSERT_EQ(chmod(root.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((root + "/Locked").c_str(), 0700), 0);
     ASSERT_EQ(mkdir((root + "/Open").c_str(), 0755), 0);
@@ -270,10 +255,6 @@ TEST(DriveList, FoldersThatMayNotBeEnteredAreRefusedWithFive) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    chmod((root + "/Locked").c_str(), 0700);
-    rmdir((root + "/Locked").c_str());
-    rmdir((root + "/Open").c_str());
-    rmdir(root.c_str());
 }
 
 }  // namespace

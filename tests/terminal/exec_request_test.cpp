@@ -12,6 +12,7 @@
 
 #include "platform/terminal/dos_errors.h"
 #include "platform/terminal/exec_request.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 
@@ -58,9 +59,8 @@ TEST(ExecArguments, OtherTailsSplitAtBlanks) {
 }
 
 TEST(ExecProgram, AbsoluteHostPathsStandAndDrivePathsGoThroughTheDrives) {
-    char pattern[] = "/tmp/kesta-exec-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string root = pattern;
+    TempFolder folder("exec");
+    const std::string root = folder.path();
     mkdir((root + "/Bin").c_str(), 0755);
     FILE* f = fopen((root + "/Bin/kesta-cmd").c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -75,9 +75,6 @@ TEST(ExecProgram, AbsoluteHostPathsStandAndDrivePathsGoThroughTheDrives) {
     EXPECT_EQ(exec_program_path(drives, reinterpret_cast<const uint8_t*>("D:\\BIN\\NONE"), &host), 2);
     EXPECT_EQ(exec_program_path(drives, reinterpret_cast<const uint8_t*>("Q:\\CMD"), &host), 2);  // as DOSBox: nothing loads
     EXPECT_EQ(exec_program_path(drives, reinterpret_cast<const uint8_t*>(""), &host), 2);
-    unlink((root + "/Bin/kesta-cmd").c_str());
-    rmdir((root + "/Bin").c_str());
-    rmdir(root.c_str());
 }
 
 TEST(DosErrors, ErrnoValuesMapToDosCodes) {

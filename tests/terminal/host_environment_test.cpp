@@ -12,6 +12,7 @@
 #include "platform/terminal/drives.h"
 #include "platform/terminal/exec_request.h"
 #include "platform/terminal/host_environment.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 
@@ -66,9 +67,8 @@ TEST(EnvironmentBlock, ALongEnvironmentKeepsComspecAndSaysItWasCut) {
 // UTF-8 values reach the menu in code page 437, and the way back to the host
 // turns them into UTF-8 again, whether the path names a drive or the host.
 TEST(EnvironmentBlock, NonAsciiComspecIsFoundThroughADriveAndAsAHostPath) {
-    char pattern[] = "/tmp/kesta-env-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string root = pattern;
+    TempFolder folder("env");
+    const std::string root = folder.path();
     ASSERT_EQ(system(("mkdir '" + root + "/caf\xc3\xa9' && touch '" + root + "/caf\xc3\xa9/kesta-cmd'").c_str()), 0);
     DriveTable drives;
     set_up_drives(&drives, ("D=" + root).c_str());
@@ -83,7 +83,6 @@ TEST(EnvironmentBlock, NonAsciiComspecIsFoundThroughADriveAndAsAHostPath) {
     }
     EXPECT_TRUE(build({"COMSPEC=/tmp/\xe6\xbc\xa2/kesta-cmd"}, "").ComspecUnspellable);
     EXPECT_FALSE(build({"COMSPEC=/tmp/caf\xc3\xa9/kesta-cmd"}, "").ComspecUnspellable);
-    ASSERT_EQ(system(("rm -rf " + root).c_str()), 0);
 }
 
 }  // namespace

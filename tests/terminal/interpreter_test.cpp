@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interpreter/command_line.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ TEST(CommandLine, ShellMetacharactersAndExit) {
 // and a second folder standing for PATH with tool.BAT.
 class ProgramFolder : public testing::Test {
 protected:
-    std::string home, bin;
+    TempFolder home_folder{"cmd-home"}, bin_folder{"cmd-bin"};
+    std::string home = home_folder.path(), bin = bin_folder.path();
     void make(const std::string& path, mode_t mode) {
         FILE* f = fopen(path.c_str(), "w");
         ASSERT_NE(f, nullptr);
@@ -56,24 +58,11 @@ protected:
         chmod(path.c_str(), mode);
     }
     void SetUp() override {
-        char a[] = "/tmp/kesta-cmd-home-XXXXXX";
-        char b[] = "/tmp/kesta-cmd-bin-XXXXXX";
-        ASSERT_NE(mkdtemp(a), nullptr);
-        ASSERT_NE(mkdtemp(b), nullptr);
-        home = a;
-        bin = b;
         make(home + "/TALVERN.exe", 0755);
         make(home + "/play", 0755);
         make(home + "/notes.txt", 0644);
         mkdir((home + "/games").c_str(), 0755);
         make(bin + "/tool.BAT", 0755);
-    }
-    void TearDown() override {
-        for (const char* name : {"/TALVERN.exe", "/play", "/notes.txt"}) unlink((home + name).c_str());
-        rmdir((home + "/games").c_str());
-        rmdir(home.c_str());
-        unlink((bin + "/tool.BAT").c_str());
-        rmdir(bin.c_str());
     }
 };
 

@@ -12,7 +12,8 @@ std::string one_line(const std::string& text) {
 }
 
 TEST(VxCommandLine, EncodeDecodeAndShowAFile) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     std::string source = read_file(std::string(KESTA_DEMO_SOURCES) + "/screen.vxs");
     write_file(folder + "/screen.vxs", source);
     ProgramResult enc = run_program(KESTA_VX, {"encode", "screen.vxs", "-o", "Screen.VX"}, folder);
@@ -46,7 +47,8 @@ TEST(VxCommandLine, DamagedFilesDecodeWithoutHarm) {
     // A run as the first token, runs past the end of a plane, an encoding that
     // never ends within 548 bytes: the decode still ends, with a note, and its
     // source encodes into a valid file.
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     const std::string damaged[] = {std::string(548, '\xFF'), std::string(548, 'A'),
                                    std::string(2, '\xFF') + std::string(546, '\x10')};
     for (const std::string& bytes : damaged) {
@@ -60,7 +62,8 @@ TEST(VxCommandLine, DamagedFilesDecodeWithoutHarm) {
 }
 
 TEST(VxCommandLine, RefusalsWriteNothing) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     // Every cell different from its neighbours: far more than 548 bytes.
     DesignedScreen noisy;
     for (int i = 0; i < ScreenCells; ++i) {
@@ -103,7 +106,8 @@ TEST(VxCommandLine, RefusalsWriteNothing) {
 }
 
 TEST(PageCommandLine, WriteReadAndList) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     for (int page = 1; page <= 3; ++page) {
         std::string source = std::string(KESTA_DEMO_SOURCES) + "/pages/" + std::to_string(page) + ".page";
         ProgramResult w = run_program(KESTA_PAGE, {"write", source, "-o", folder});
@@ -132,7 +136,8 @@ TEST(PageCommandLine, WriteReadAndList) {
 }
 
 TEST(PageCommandLine, RefusalsKeepTheOldPage) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     write_file(folder + "/5", "old page");
     write_file(folder + "/bad.page", "page = 5\n[a]\ntitle = fine\ndirectory = C:\\\n");
     ProgramResult r = run_program(KESTA_PAGE, {"write", "bad.page", "-o", "5"}, folder);

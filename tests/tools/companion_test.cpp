@@ -21,7 +21,8 @@ std::string page_with_title(int entry, const std::string& title) {
 const std::string EditKeys = std::string("b") + "\x7f\x7f\x7f\x7f\x7f" + "name\r\r\r";
 
 TEST(CompanionTerminal, MessagesShowControlBytesAsGlyphsAndPutTheTerminalBack) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     write_file(folder + "/messages.txt", "Hello \x1b]0;pwned\x07 there\r\nline two\tend\n");
     ProgramResult r = run_on_terminal(KESTA_TALVERN, {"/message"}, folder, "x");
     EXPECT_EQ(r.status, 0);
@@ -34,14 +35,16 @@ TEST(CompanionTerminal, MessagesShowControlBytesAsGlyphsAndPutTheTerminalBack) {
 }
 
 TEST(CompanionTerminal, NoMessagesSaysSo) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     ProgramResult r = run_on_terminal(KESTA_TALVERN, {"/message/mo"}, folder, " ");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("messages."), std::string::npos);
 }
 
 TEST(CompanionTerminal, ScreenSaverEndsOnAKey) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     ProgramResult r = run_on_terminal(KESTA_TALVERN, {"/scrsave"}, folder, "q");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Menu Kesta"), std::string::npos);
@@ -49,7 +52,8 @@ TEST(CompanionTerminal, ScreenSaverEndsOnAKey) {
 }
 
 TEST(CompanionTerminal, EditSavesTheChangedEntry) {
-    std::string folder = make_temp_folder();
+    TempFolder folder_folder;
+    std::string folder = folder_folder.path();
     write_file(folder + "/2", page_with_title(1, "Old title"));
     chmod((folder + "/2").c_str(), 0640);
     ProgramResult r = run_on_terminal(KESTA_TALVERN, {"2", "60/writedata"}, folder, EditKeys);
@@ -62,7 +66,8 @@ TEST(CompanionTerminal, EditSavesTheChangedEntry) {
 }
 
 TEST(CompanionTerminal, ALinkedPageIsWrittenThroughTheLink) {
-    std::string folder = make_temp_folder();
+    TempFolder folder_folder;
+    std::string folder = folder_folder.path();
     ASSERT_EQ(mkdir((folder + "/pages").c_str(), 0755), 0);
     write_file(folder + "/pages/two", page_with_title(1, "Old title"));
     ASSERT_EQ(symlink("pages/two", (folder + "/2").c_str()), 0);
@@ -75,7 +80,8 @@ TEST(CompanionTerminal, ALinkedPageIsWrittenThroughTheLink) {
 }
 
 TEST(CompanionTerminal, AReadOnlyPageIsNotReplacedAndTheScreenSaysWhy) {
-    std::string folder = make_temp_folder();
+    TempFolder folder_folder;
+    std::string folder = folder_folder.path();
     write_file(folder + "/2", page_with_title(1, "Old title"));
     chmod((folder + "/2").c_str(), 0444);
     ProgramResult r = run_on_terminal(KESTA_TALVERN, {"2", "60/writedata"}, folder, EditKeys + " ");
@@ -86,7 +92,8 @@ TEST(CompanionTerminal, AReadOnlyPageIsNotReplacedAndTheScreenSaysWhy) {
 }
 
 TEST(CompanionTerminal, KeyWithoutAFunctionLeavesAtOnceAndWritesNothing) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     ProgramResult r = run_on_terminal(KESTA_TALVERN, {"1", "68/writedata"}, folder, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
@@ -96,7 +103,8 @@ TEST(CompanionTerminal, KeyWithoutAFunctionLeavesAtOnceAndWritesNothing) {
 // Faults of the old companion: each must end promptly (run_on_terminal kills a
 // program after 10 s, which fails the status check).
 TEST(CompanionTerminal, FifosAndEndlessDevicesAreNotRead) {
-    std::string folder = make_temp_folder();
+    TempFolder folder_folder;
+    std::string folder = folder_folder.path();
     ASSERT_EQ(mkfifo((folder + "/MESSAGES.TXT").c_str(), 0644), 0);
     ASSERT_EQ(mkfifo((folder + "/3").c_str(), 0644), 0);
     ProgramResult messages = run_on_terminal(KESTA_TALVERN, {"/message"}, folder, " ");
@@ -106,7 +114,8 @@ TEST(CompanionTerminal, FifosAndEndlessDevicesAreNotRead) {
     EXPECT_EQ(page.status, 1);
     EXPECT_NE(page.out.find("3: not a file"), std::string::npos);
 
-    std::string zero = make_temp_folder();
+    TempFolder zero_folder;
+    std::string zero = zero_folder.path();
     ASSERT_EQ(symlink("/dev/zero", (zero + "/MESSAGES.TXT").c_str()), 0);
     ProgramResult endless = run_on_terminal(KESTA_TALVERN, {"/message"}, zero, " ");
     EXPECT_EQ(endless.status, 0);
@@ -114,7 +123,8 @@ TEST(CompanionTerminal, FifosAndEndlessDevicesAreNotRead) {
 }
 
 TEST(CompanionTerminal, AHugeSparsePageReadsOnlyItsFirstBytes) {
-    std::string folder = make_temp_folder();
+    TempFolder folder_folder;
+    std::string folder = folder_folder.path();
     write_file(folder + "/4", page_with_title(0, "Huge"));
     ASSERT_EQ(truncate((folder + "/4").c_str(), 2L << 30), 0);  // 2 GB, sparse
     ProgramResult r = run_on_terminal(KESTA_TALVERN, {"4", "61/writedata"}, folder, "\x1b");
@@ -123,7 +133,8 @@ TEST(CompanionTerminal, AHugeSparsePageReadsOnlyItsFirstBytes) {
 }
 
 TEST(CompanionTerminal, WithoutATerminalItSaysSoAndEnds) {
-    std::string folder = make_temp_folder();
+    TempFolder folder_folder;
+    std::string folder = folder_folder.path();
     for (const char* job : {"/message", "/scrsave"}) {
         ProgramResult r = run_program(KESTA_TALVERN, {job}, folder);
         EXPECT_EQ(r.status, 1) << job;

@@ -14,7 +14,8 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 // A folder with a screen source (the demo's), its Screen.VX and a page source.
 struct Workshop {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     std::string source = read_file(std::string(KESTA_DEMO_SOURCES) + "/screen.vxs");
     std::string packed;
     Workshop() {

@@ -14,7 +14,8 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 // A line longer than 4095 bytes is refused whole and the shell goes on: no
 // piece of it runs as a command of its own.
 TEST(Interpreter, RefusesALineTooLongWholeAndGoesOn) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     std::string input = "echo " + std::string(5000, 'A') + " touch SPLIT\n" +
                         "echo " + std::string(100000, 'B') + " touch SPLIT2\n" +
                         "echo " + std::string(4090, 'C') + "\n" +  // 4095 bytes: fits
@@ -34,7 +35,8 @@ TEST(Interpreter, RefusesALineTooLongWholeAndGoesOn) {
 // /C takes its text from the arguments, where no line limit applies: a long
 // text runs whole, as one command.
 TEST(Interpreter, RunsALongSlashCTextWhole) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     std::string text = "echo " + std::string(100000, 'A') + " touch SPLIT";
     ProgramResult r = run_program(KESTA_CMD, {"/C", text}, folder);
     EXPECT_EQ(r.status, 0);
@@ -45,7 +47,8 @@ TEST(Interpreter, RunsALongSlashCTextWhole) {
 
 // Variables, the exit status and the folder carry from one line to the next.
 TEST(Interpreter, StateCarriesFromLineToLine) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0755), 0);
     const std::string input =
         "greeting='hello there'\n"
@@ -70,7 +73,8 @@ TEST(Interpreter, StateCarriesFromLineToLine) {
 }
 
 TEST(Interpreter, ErrorsNameKestaCmd) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     ProgramResult r = run_program(KESTA_CMD, {}, folder, "no-such-command-here\necho \"open\nexit\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(contains(r.err, "kesta-cmd: 1: eval: no-such-command-here: not found")) << r.err;
@@ -81,10 +85,24 @@ TEST(Interpreter, ErrorsNameKestaCmd) {
     EXPECT_TRUE(contains(once.err, "kesta-cmd: ")) << once.err;
 }
 
+// A program kesta-cmd starts itself (no shell in between) that cannot run
+// is named in the message, with the shell's status for it.
+TEST(Interpreter, AProgramThatCannotStartIsNamed) {
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
+    write_file(folder + "/junk", std::string("\x01\x02\x03 not a program"));
+    ASSERT_EQ(chmod((folder + "/junk").c_str(), 0755), 0);
+    ProgramResult r = run_program(KESTA_CMD, {"/C", "junk"}, folder);
+    EXPECT_EQ(r.status, 126);
+    EXPECT_TRUE(contains(r.err, "kesta-cmd: ") && contains(r.err, "/junk: Exec format error")) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 // cd is kesta-cmd's own: quotes, blanks, DOS's "cd..", "~", "-" and drive
 // paths through KESTA_DRIVES, with the menu's rules (any case, "\" or "/").
 TEST(Interpreter, ChangeFolder) {
-    std::string made = make_temp_folder();
+    TempFolder test_folder;
+    std::string made = test_folder.path();
     char buffer[4096];
     std::string folder = realpath(made.c_str(), buffer) ? buffer : made;
     for (const char* sub : {"/My Games", "/My Games/Deep", "/Tools", "/home"})
@@ -122,7 +140,8 @@ TEST(Interpreter, ChangeFolder) {
 
 // At a terminal: a prompt, line editing and history from readline.
 TEST(Interpreter, TerminalLineEditingAndHistory) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     // Type a line, recall it with Up, edit it (Home, a word in front), run it.
     ProgramResult r = run_on_terminal("/bin/sh", {"-c", "KESTA_CMD_HISTORY= exec " KESTA_CMD}, folder,
                                       "echo one\r\x1b[A\x1b[H\x1b[3~\x1b[3~\x1b[3~\x1b[3~printf '%s\\n' two\rexit\r");

@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
@@ -27,19 +26,6 @@ std::vector<char*> argv_of(const std::string& program, const std::vector<std::st
     return argv;
 }
 
-std::vector<std::string>& made_folders() {
-    static std::vector<std::string> folders;
-    return folders;
-}
-
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-// The folders the tests made go when the test program ends.
-void remove_made_folders() {
-    for (const std::string& folder : made_folders())
-        nftw(folder.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
 int status_of(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
 
 void drain(int fd, std::string& into) {
@@ -52,7 +38,8 @@ void drain(int fd, std::string& into) {
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& folder, const std::string& input) {
-    std::string out_path = make_temp_folder() + "/out";
+    TempFolder capture("run");
+    std::string out_path = capture.at("out");
     std::string err_path = out_path + ".err";
     std::string in_path = out_path + ".in";
     write_file(in_path, input);
@@ -125,17 +112,6 @@ ProgramResult run_on_terminal(const std::string& program, const std::vector<std:
     close(master);
     result.status = status_of(raw);
     return result;
-}
-
-std::string make_temp_folder() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kesta-tools-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) abort();
-    if (made_folders().empty()) atexit(remove_made_folders);
-    made_folders().push_back(name.data());
-    return name.data();
 }
 
 std::string read_file(const std::string& path) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/temp_folder.h"
+
 struct ProgramResult {
     int status = -1;      // exit status, or -1 when it did not exit normally
     std::string out;
@@ -21,9 +23,6 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
 // after a short pause, and returns all bytes it sent to the terminal.
 ProgramResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,
                               const std::string& folder, const std::string& keys);
-
-// A fresh empty folder under the system's temporary folder.
-std::string make_temp_folder();
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& data);

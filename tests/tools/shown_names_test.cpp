@@ -44,7 +44,8 @@ protected:
 
 // The prompt, shown only on a terminal, where readline draws it.
 TEST_F(ShownNames, PromptShowsTheFolderAsGlyphs) {
-    std::string folder = make_temp_folder() + "/" + Hostile;
+    TempFolder test_folder;
+    std::string folder = test_folder.at(Hostile);
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     ProgramResult r = run_on_terminal("/bin/sh", {"-c", "KESTA_CMD_HISTORY= exec " KESTA_CMD}, folder, "exit\r");
     EXPECT_EQ(r.status, 0);
@@ -64,7 +65,8 @@ TEST_F(ShownNames, PromptShowsTheFolderAsGlyphs) {
 }
 
 TEST_F(ShownNames, MessagesEscapeTheNamesTheyQuote) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     struct Run {
         const char* program;
         std::vector<std::string> args;

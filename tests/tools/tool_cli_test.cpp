@@ -39,7 +39,8 @@ TEST(ToolCommandLines, HelpVersionAndExitStatuses) {
         {KESTA_PAGE, {"read", "missing"}, 1, "kesta-page: missing: No such file or directory"},
         {KESTA_CMD, {"--bogus"}, 2, "kesta-cmd: unknown option --bogus"},
     };
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     for (const Case& c : cases) {
         ProgramResult r = run_program(c.program, c.args, folder);
         EXPECT_EQ(r.status, c.status) << c.message;
@@ -51,7 +52,8 @@ TEST(ToolCommandLines, HelpVersionAndExitStatuses) {
 // The menu answers --help and --version only when given alone; anything else
 // is its own command line as before.
 TEST(ToolCommandLines, TheMenuTakesHelpOnlyAlone) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     ProgramResult r = run_program(KESTA_MENU, {"/mo", "--help"}, folder);
     EXPECT_FALSE(contains(r.out, "usage: "));
     EXPECT_EQ(r.status, 1);
@@ -59,7 +61,8 @@ TEST(ToolCommandLines, TheMenuTakesHelpOnlyAlone) {
 }
 
 struct Design {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     Design() {
         EXPECT_EQ(run_program(KESTA_VX, {"new", "-o", "new.vxs"}, folder).status, 0);
         ProgramResult r = run_program(KESTA_VX, {"encode", "new.vxs", "-o", "Screen.VX"}, folder);
@@ -166,7 +169,8 @@ TEST(VxSource, NewDesignsFillLinesAndHelpfulMessages) {
 }
 
 TEST(PageWrite, WarningsAndNotes) {
-    std::string folder = make_temp_folder();
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
     ASSERT_EQ(mkdir((folder + "/GAMES").c_str(), 0755), 0);
     write_file(folder + "/p.page",
                "\xEF\xBB\xBFpage = 1\n"

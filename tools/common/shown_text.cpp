@@ -7,7 +7,7 @@
 #include <string.h>
 
 #include "codepage/cp437.h"
-#include "tools/common/text437.h"
+#include "codepage/cp437_text.h"
 
 bool locale_is_utf8() {
     static int known = -1;
@@ -55,7 +55,7 @@ std::string escaped(const std::string& text, bool utf8) {
 
 std::string as_glyphs(const std::string& bytes) {
     if (locale_is_utf8())
-        return cp437_to_utf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false);
+        return cp437_text_to_utf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), NulGlyph::Blank);
     std::string out = bytes;
     for (char& c : out) {
         uint8_t b = static_cast<uint8_t>(c);

@@ -2,7 +2,6 @@
 #include "tools/page/page_directory.h"
 
 #include "platform/terminal/drives.h"
-#include "tools/common/text437.h"
 
 std::vector<std::string> unresolved_directories(const PageContents& page, const std::string& home,
                                                 const char* drives_spec) {

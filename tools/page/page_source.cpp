@@ -4,7 +4,8 @@
 #include <string.h>
 
 #include "tools/common/shown_text.h"
-#include "tools/common/text437.h"
+#include "codepage/cp437_text.h"
+#include "tools/common/source_lines.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ bool parse_page_source(const std::string& source, PageContents& page, int& page_
         }
         std::string bytes, reason;
         size_t failed_at = 0;
-        if (!utf8_to_cp437(value, bytes, reason, &failed_at)) {
+        if (!utf8_to_cp437_text(value, bytes, reason, &failed_at)) {
             error = at_line(number, "column " +
                                         std::to_string(characters_in(line, value_start) + failed_at + 1) +
                                         ": " + reason);
@@ -182,7 +183,7 @@ std::string format_page_source(const PageContents& page, int page_number) {
             while (length > 0 && field[length - 1] == ' ') --length;
             out += FieldNames[f];
             out += " =";
-            if (length > 0) out += " " + cp437_to_utf8(field, static_cast<size_t>(length), true);
+            if (length > 0) out += " " + cp437_text_to_utf8(field, static_cast<size_t>(length), NulGlyph::Marked);
             out += "\n";
         }
     }
@@ -195,7 +196,7 @@ int page_number_of_name(const std::string& name) {
 }
 
 std::string field_as_shown(const uint8_t* field) {
-    std::string text = cp437_to_utf8(field, EntryFieldBytes, false);
+    std::string text = cp437_text_to_utf8(field, EntryFieldBytes, NulGlyph::Blank);
     size_t last = text.find_last_not_of(' ');
     return last == std::string::npos ? std::string() : text.substr(0, last + 1);
 }

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "tools/common/text437.h"
+#include "codepage/cp437_text.h"
 #include "tools/vx/screen_source.h"
 
 namespace {
@@ -114,7 +114,7 @@ std::string render_preview(const DesignedScreen& design, const PreviewOptions& o
                 current = a;
             }
             if (options.utf8)
-                out += cp437_to_utf8(screen.characters + i, 1, false);
+                out += cp437_text_to_utf8(screen.characters + i, 1, NulGlyph::Blank);
             else
                 out += ascii_glyph(screen.characters[i]);
         }

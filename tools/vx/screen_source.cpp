@@ -4,7 +4,8 @@
 
 #include <stdio.h>
 
-#include "tools/common/text437.h"
+#include "codepage/cp437_text.h"
+#include "tools/common/source_lines.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ bool parse_row(const std::string& raw, int layer, int row, DesignedScreen& scree
     if (layer == 0) {
         std::string bytes;
         size_t failed_at = 0;
-        if (!utf8_to_cp437(inner, bytes, reason, &failed_at)) {
+        if (!utf8_to_cp437_text(inner, bytes, reason, &failed_at)) {
             reason = "column " + std::to_string(failed_at + 1) + ": " + reason;
             return false;
         }
@@ -181,7 +182,7 @@ bool parse_fill(const std::string& word, int& layer, DesignedScreen& screen, std
     if (layer == 0) {
         std::string bytes;
         if (value.empty()) bytes = " ";
-        else if (!utf8_to_cp437(value, bytes, reason)) return true;
+        else if (!utf8_to_cp437_text(value, bytes, reason)) return true;
         if (bytes.size() != 1) {
             reason = "a characters fill is one glyph";
             return true;
@@ -307,7 +308,7 @@ std::string format_screen_source(const DesignedScreen& screen) {
         for (int r = 0; r < ScreenRows; ++r) {
             out += '|';
             if (l == 0) {
-                out += cp437_to_utf8(screen.characters + r * ScreenColumns, ScreenColumns, true);
+                out += cp437_text_to_utf8(screen.characters + r * ScreenColumns, ScreenColumns, NulGlyph::Marked);
             } else {
                 for (int c = 0; c < ScreenColumns; ++c) {
                     uint8_t a = screen.attributes[r * ScreenColumns + c];
