@@ -2,8 +2,6 @@
 // dumped by RECORD) and started by KESTA.COM.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,8 +26,7 @@ std::string page_with_title(int entry, const std::string& title) {
 // A machine with the real companion as TALVERN.EXE.
 Machine companion_machine(const std::string& name) {
     Machine machine(name);
-    std::ifstream in(KESTA_DOS_TALVERN_FILE, std::ios::binary);
-    machine.add_file("TALVERN.EXE", std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    machine.add_companion();
     return machine;
 }
 

@@ -36,7 +36,7 @@ Machine::Machine(const std::string& name) {
     fs::create_directories(folder_ / "C");
     fs::copy_file(KESTA_DOS_COM_FILE, folder_ / "C" / "KESTA.COM");
     for (const char* helper : {"RECORD.COM", "STUFFKEY.COM", "DOSCHECK.COM", "SETSTRAT.COM", "PARSENAM.COM",
-                               "LATEKEYS.COM", "KEEPTSR.COM", "SETMODE.COM", "PATHCASE.COM"}) {
+                               "LATEKEYS.COM", "KEEPTSR.COM", "SETMODE.COM", "PATHCASE.COM", "SNAPTSR.COM"}) {
         fs::copy_file(fs::path(KESTA_DOS_HELPER_DIR) / helper, folder_ / "C" / helper);
     }
 }
@@ -66,6 +66,12 @@ void Machine::add_recorder(const std::string& dos_path) const {
     fs::create_directories(path.parent_path());
     fs::copy_file(fs::path(KESTA_DOS_HELPER_DIR) / "RECORD.COM", path,
                   fs::copy_options::overwrite_existing);
+}
+
+void Machine::add_companion(const std::string& dos_path) const {
+    fs::path path = host_path(dos_path);
+    fs::create_directories(path.parent_path());
+    fs::copy_file(KESTA_DOS_TALVERN_FILE, path, fs::copy_options::overwrite_existing);
 }
 
 bool Machine::run(const std::vector<std::string>& commands, int timeout_seconds) const {
@@ -139,6 +145,19 @@ int Machine::screen_count() const {
         if (!exists(name)) break;
         ++n;
     }
+    return n;
+}
+
+Screen Machine::snapshot(int number) const {
+    std::string name = "SNAP" + std::to_string(number) + ".BIN";
+    Screen screen{read(name)};
+    if (screen.Bytes.size() != 4000) throw std::runtime_error("no 4000-byte snapshot " + name);
+    return screen;
+}
+
+int Machine::snapshot_count() const {
+    int n = 0;
+    while (n < 8 && exists("SNAP" + std::to_string(n + 1) + ".BIN")) ++n;
     return n;
 }
 

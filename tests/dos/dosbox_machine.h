@@ -38,6 +38,8 @@ public:
     void add_directory(const std::string& dos_path) const;
     // Puts a copy of RECORD.COM under dos_path (e.g. "TALVERN.EXE", "APPS\\RECORD.COM").
     void add_recorder(const std::string& dos_path) const;
+    // Puts the real companion (the build's TALVERN.EXE) under dos_path.
+    void add_companion(const std::string& dos_path = "TALVERN.EXE") const;
 
     // Runs the commands in DOSBox (after mounting and C:) and then exits; false
     // when DOSBox did not finish within the time limit.
@@ -54,6 +56,9 @@ public:
     Screen screen(int number) const;  // SCRnn.BIN, in the order RECORD wrote them
     int screen_count() const;
     std::vector<Record> records() const;  // RECORD.LOG
+    // SNAPn.BIN from "SNAPTSR /W", n from 1; count: how many there are.
+    Screen snapshot(int number) const;
+    int snapshot_count() const;
 
 private:
     std::filesystem::path host_path(const std::string& dos_path) const;

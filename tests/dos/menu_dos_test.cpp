@@ -295,6 +295,115 @@ TEST(DosMenu, MessagesRunTheCompanionOnAClearedScreen) {
     expect_screen(machine.screen(1), expected_menu(titled_page("One"), "\\", 1, ColourMode));
 }
 
+// Through the menu with the real companion as TALVERN.EXE. SNAPTSR stays
+// resident and copies the screen whenever a program asks for a key while a
+// SNAP marker is next in the buffer: the copy is the screen TALVERN shows
+// while it waits, or the menu repainted after TALVERN returned.
+namespace {
+
+Machine companion_menu_machine(const std::string& name, const std::vector<Entry>& page1) {
+    Machine machine = menu_machine(name, page1, false);
+    machine.add_companion();
+    return machine;
+}
+
+// Stuffs keys, runs the menu with SNAPTSR resident, writes the snapshots; the
+// errorlevel as run_menu gives it.
+int run_menu_with_snapshots(const Machine& machine, const std::string& keys) {
+    machine.add_file("KEYS.TXT", std::vector<uint8_t>(keys.begin(), keys.end()));
+    if (!machine.run({"CLS", "SNAPTSR", "STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT", "KESTA",
+                      "IF ERRORLEVEL 1 ECHO reached >C:\\EL1.TXT", "SNAPTSR /W"})) {
+        return -1;
+    }
+    return machine.read("EL1.TXT").empty() ? 0 : 1;
+}
+
+bool screen_has(const Screen& screen, const std::string& text) {
+    for (int row = 1; row <= 25; ++row) {
+        if (screen.text(row, 1, 80).find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A snapshot of the idle menu shows the mouse pointer: the driver's text
+// pointer, in the middle of the screen after its reset, inverts the colours of
+// its cell (row 13, column 41).
+std::vector<uint16_t> with_pointer(std::vector<uint16_t> cells) {
+    cells[12 * 80 + 40] ^= 0x7700;
+    return cells;
+}
+
+}  // namespace
+
+TEST(DosMenuCompanion, F1ShowsTheHelpOfThePageAndTheMenuComesBack) {
+    std::vector<Entry> two = titled_page("Two");
+    Machine machine = companion_menu_machine("companion_help", titled_page("One"));
+    machine.add_file("2", page_file(two));
+    ASSERT_EQ(run_menu_with_snapshots(machine, "RIGHT F1 SNAP ESC SNAP x"), 0);
+    ASSERT_EQ(machine.snapshot_count(), 2);
+    // "TALVERN 2 59/writedata": the help of page 2, waiting for its key.
+    Screen help = machine.snapshot(1);
+    EXPECT_EQ(help.text(1, 2, 39), "Page 2 \xC4 the keys that edit a menu page");
+    EXPECT_TRUE(screen_has(help, "F1   this help"));
+    EXPECT_TRUE(screen_has(help, "Press a key to return to the menu."));
+    EXPECT_FALSE(screen_has(help, "Two 1")) << "the menu's page under the help";
+    // Esc left it; the menu's page 2 is painted again, and the page is as it was.
+    expect_screen(machine.snapshot(2), with_pointer(expected_menu(two, "\\", 2, ColourMode)));
+    EXPECT_EQ(machine.read("2"), page_file(two));
+}
+
+TEST(DosMenuCompanion, TitleChangedInTheEditorShowsInTheMenu) {
+    std::vector<Entry> page = titled_page("One");
+    Machine machine = companion_menu_machine("companion_edit", page);
+    // F2, entry b; the editor's panel is snapped; "2" becomes "changed", Enter
+    // through the three fields saves.
+    ASSERT_EQ(run_menu_with_snapshots(machine, "F2 b SNAP BKSP 'changed' ENTER ENTER ENTER SNAP x"), 0);
+    ASSERT_EQ(machine.snapshot_count(), 2);
+    Screen editor = machine.snapshot(1);
+    EXPECT_EQ(editor.text(1, 2, 22), "Page 1 \xC4 edit an entry");
+    EXPECT_EQ(editor.text(21, 2, 5), "Title");
+    EXPECT_EQ(editor.text(21, 13, 30), "One 2" + std::string(25, ' '));
+    page[1].Title = "One changed";
+    expect_screen(machine.snapshot(2), with_pointer(expected_menu(page, "\\", 1, ColourMode)));
+    EXPECT_EQ(machine.read("1"), page_file(page));
+}
+
+// The saver's minute is two past the minute of the last key, command or start.
+// SNAPTSR sets the clock to 12:00:30 PM before the menu starts (target 12:02)
+// and to 12:02:00 PM 40 ticks later; LATEKEYS brings, every 27 ticks, a marker
+// (the menu still waiting), a marker (the saver), Space, a marker (the menu
+// again) and "x".
+TEST(DosMenuCompanion, SaverStartsAtTheIdleMinuteAndAKeyEndsIt) {
+    std::vector<Entry> page = titled_page("One");
+    Machine machine = companion_menu_machine("companion_saver", page);
+    ASSERT_TRUE(machine.run({"CLS", "SNAPTSR /C 0 120030 /C 40 120200", "LATEKEYS 27 FE00 FE00 3920 FE00 2D78",
+                             "KESTA", "IF ERRORLEVEL 1 ECHO reached >C:\\EL1.TXT", "SNAPTSR /W"}));
+    EXPECT_TRUE(machine.read("EL1.TXT").empty()) << "x did not end the menu with errorlevel 0";
+    ASSERT_EQ(machine.snapshot_count(), 3);
+    std::vector<uint16_t> menu = with_pointer(expected_menu(page, "\\", 1, ColourMode));
+    Screen before = machine.snapshot(1);
+    expect_screen(before, menu);
+    EXPECT_EQ(before.text(23, 43, 7), "12:00:3") << "the clock was not set";
+
+    // The saver's box: the time on the row above "Menu Kesta", the menu gone.
+    Screen saver = machine.snapshot(2);
+    int box_row = 0;
+    size_t box_column = std::string::npos;
+    for (int row = 2; row <= 25 && box_row == 0; ++row) {
+        box_column = saver.text(row, 1, 80).find("  Menu Kesta   ");
+        if (box_column != std::string::npos) box_row = row;
+    }
+    ASSERT_NE(box_row, 0) << "no saver on the screen";
+    std::string time = saver.text(box_row - 1, static_cast<int>(box_column) + 1, 15);
+    EXPECT_NE(time.find("12:02:0"), std::string::npos) << "[" << time << "]";
+    EXPECT_NE(time.find(" PM"), std::string::npos) << "[" << time << "]";
+    EXPECT_FALSE(screen_has(saver, "One 1")) << "the menu's page under the saver";
+
+    Screen after = machine.snapshot(3);
+    expect_screen(after, menu);
+    EXPECT_EQ(after.text(23, 43, 6), "12:02:");
+}
+
 TEST(DosMenu, ShellReturnsHome) {
     Machine machine = menu_machine("shell", titled_page("One"));
     machine.add_recorder("APPS\\RECORD.COM");

@@ -210,6 +210,34 @@ def case_companion_closed_stderr(case, build, source):
         p.close()
 
 
+def case_companion_resize(case, build, source):
+    # The terminal shrinks below 80 x 25 and grows back while the messages
+    # show: they come back without a key, and a key still ends the companion.
+    home = tempfile.mkdtemp(prefix="kesta-programs-home-")
+    p = None
+    try:
+        with open(os.path.join(home, "MESSAGES.TXT"), "w") as f:
+            f.write("".join("message %d\r\n" % n for n in range(1, 6)))
+        p = Pane(case, os.path.join(build, "companion", "talvern"), ["/message"], folder=home)
+        p.wait_line("message 5")
+        first = p.lines()
+        p.tmux("resize-window", "-x", "60", "-y", "20")
+        # While too small it says so, in place of the messages.
+        p.wait_for("the size note", lambda: any("needs a terminal of 80 x 25" in line for line in p.lines()))
+        check(not any("message" in line for line in p.lines()), "the messages give way to the note")
+        p.tmux("resize-window", "-x", "80", "-y", "25")
+        p.wait_for("the terminal to grow back", lambda: p.flag("window_width") == "80")
+        p.wait_for("the messages to come back", lambda: p.lines()[:25] == first[:25])
+        check(not p.ended(), "the companion still waits for a key")
+        p.keys("a")
+        check_equal(p.exit_status(), 0, "status after a key")
+        check_terminal_given_back(p)
+    finally:
+        if p is not None:
+            p.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 # ----- kesta-cmd ----------------------------------------------------------
 
 def case_kesta_cmd_closed_descriptors(case, build, source):
@@ -240,6 +268,7 @@ CASES = {
     "companion_sigterm": companion_signal(signal.SIGTERM),
     "companion_crash": companion_signal(signal.SIGSEGV),
     "companion_closed_stderr": case_companion_closed_stderr,
+    "companion_resize": case_companion_resize,
     "kesta_cmd_closed_descriptors": case_kesta_cmd_closed_descriptors,
 }
 

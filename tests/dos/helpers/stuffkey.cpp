@@ -4,7 +4,8 @@
 //
 // Keys: "text" (each character with its US scan code), a single character,
 // ENTER ESC TAB BKSP SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL,
-// F1..F12, ALT-x, or #hhhh (a raw key word, scan code in the high byte).
+// F1..F12, SNAP (SNAPTSR's marker), ALT-x, or #hhhh (a raw key word, scan code
+// in the high byte).
 // @file reads more keys, in the same syntax, from a file. /B first moves the
 // buffer to 0040:0200..0040:0400 (255 keys) -- room that DOSBox leaves unused.
 // Errorlevel: the number of keys that did not fit.
@@ -42,6 +43,7 @@ const Named named_keys[] = {
     {"F8", key_word(ScanF8)},             {"F9", key_word(ScanF9)},
     {"F10", key_word(ScanF10)},           {"F11", key_word(ScanF11)},
     {"F12", key_word(ScanF12)},
+    {"SNAP", 0xFE00},  // SNAPTSR's marker: the screen is copied when it is asked for
 };
 
 void stuff(uint16_t key) {
