@@ -11,15 +11,6 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool same_ignoring_case(const char* a, const std::string& b) {
-    size_t i = 0;
-    for (; a[i] != 0 && i < b.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return a[i] == 0 && i == b.size();
-}
-
 bool is_executable_file(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -102,5 +93,5 @@ std::vector<std::string> command_arguments(const std::string& line, const std::s
 
 bool is_exit_command(const std::string& line) {
     std::vector<std::string> words = split_words(line);
-    return words.size() == 1 && same_ignoring_case(words[0].c_str(), "exit");
+    return words.size() == 1 && same_name_ignoring_case(words[0].c_str(), "exit");
 }

@@ -50,24 +50,29 @@ int16_t open_for_reading(const uint8_t* name, int16_t length, uint8_t mode, int1
     return open_dos_name(dos_name, mode, handle);
 }
 
-int16_t read_block(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t* bytes_read) {
+namespace {
+
+// A call on a handle (3Fh read, 40h write, 3Eh close) under the guard: BX the
+// handle, CX and DS:DX the bytes; the count moved in *done.
+int16_t handle_call(uint16_t function, int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* done) {
     dos::CriticalErrorGuard guard;
-    Regs r = regs(0x3F00);
+    Regs r = regs(function);
     r.bx = static_cast<uint16_t>(handle);
     r.cx = count;
     r.dx = near(buffer);
     intr<0x21>(r);
     int16_t error = dos::guarded_outcome(r);
-    *bytes_read = error == 0 ? r.ax : 0;
+    if (done != nullptr) *done = error == 0 ? r.ax : 0;
     return error;
 }
 
-void close_handle(int16_t handle) {
-    dos::CriticalErrorGuard guard;
-    Regs r = regs(0x3E00);
-    r.bx = static_cast<uint16_t>(handle);
-    intr<0x21>(r);
+}  // namespace
+
+int16_t read_block(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t* bytes_read) {
+    return handle_call(0x3F00, handle, buffer, count, bytes_read);
 }
+
+void close_handle(int16_t handle) { handle_call(0x3E00, handle, nullptr, 0, nullptr); }
 
 uint8_t current_drive_letter() {
     Regs r = regs(0x1900);
@@ -349,24 +354,10 @@ int16_t create_file(const uint8_t* name, int16_t length, uint16_t attributes, in
 }
 
 int16_t write_block(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* bytes_written) {
-    dos::CriticalErrorGuard guard;
-    Regs r = regs(0x4000);
-    r.bx = static_cast<uint16_t>(handle);
-    r.cx = count;
-    r.dx = near(buffer);
-    intr<0x21>(r);
-    int16_t error = dos::guarded_outcome(r);
-    *bytes_written = error == 0 ? r.ax : 0;
-    return error;
+    return handle_call(0x4000, handle, buffer, count, bytes_written);
 }
 
-int16_t close_file(int16_t handle) {
-    dos::CriticalErrorGuard guard;
-    Regs r = regs(0x3E00);
-    r.bx = static_cast<uint16_t>(handle);
-    intr<0x21>(r);
-    return dos::guarded_outcome(r);
-}
+int16_t close_file(int16_t handle) { return handle_call(0x3E00, handle, nullptr, 0, nullptr); }
 
 int16_t rename_file(const uint8_t* old_name, int16_t old_length, const uint8_t* new_name, int16_t new_length) {
     uint8_t from[DosNameBufferBytes], to[DosNameBufferBytes];

@@ -8,14 +8,14 @@ namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-bool same_ignoring_case(const char* a, const std::string& b) {
+}  // namespace
+
+bool same_name_ignoring_case(const char* a, const std::string& b) {
     size_t i = 0;
     for (; a[i] != 0 && i < b.size(); ++i)
         if (upper(a[i]) != upper(b[i])) return false;
     return a[i] == 0 && i == b.size();
 }
-
-}  // namespace
 
 std::string find_folder_entry(const std::string& folder, const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos) return std::string();
@@ -27,7 +27,7 @@ std::string find_folder_entry(const std::string& folder, const std::string& name
     if (dir == nullptr) return std::string();
     std::string found;
     while (struct dirent* entry = readdir(dir)) {
-        if (same_ignoring_case(entry->d_name, name)) {
+        if (same_name_ignoring_case(entry->d_name, name)) {
             found = entry->d_name;
             break;
         }

@@ -10,4 +10,7 @@
 // cannot be read.
 std::string find_folder_entry(const std::string& folder, const std::string& name);
 
+// Whether two names are the same without regard to ASCII case, as DOS compares them.
+bool same_name_ignoring_case(const char* a, const std::string& b);
+
 #endif

@@ -1,4 +1,4 @@
-// Whole-file reads and whole-file replacement for the tools and the companion.
+// Whole-file reads, and writes that never lose a file, for the tools.
 #ifndef KESTA_TOOLS_FILES_H
 #define KESTA_TOOLS_FILES_H
 
@@ -9,16 +9,8 @@
 // Reads all of path into data. On failure returns false with the reason.
 bool read_whole_file(const std::string& path, std::string& data, std::string& error);
 
-// Replaces path by a file holding exactly data, or leaves it untouched: the
-// bytes go to a temporary file in the same folder, which is flushed and then
-// renamed over path. An existing file keeps its permission bits. On failure
-// returns false with the reason, and no temporary file is left behind.
-bool replace_file(const std::string& path, const void* data, size_t size, std::string& error);
-
 // True when path names an existing folder.
 bool is_directory(const std::string& path);
-
-#endif
 
 // What a tool read as its input, and which file it was, so that an output
 // that names the same file can be refused before it destroys the input.
@@ -48,3 +40,5 @@ bool read_input(const std::string& path, InputFile& input, std::string& error);
 // old file as it was, with no temporary file behind.
 bool write_output(const std::string& path, const void* data, size_t size, const InputFile* input,
                   std::string& error);
+
+#endif
