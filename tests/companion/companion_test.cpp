@@ -60,7 +60,7 @@ protected:
     }
     int run(const std::string& tail) {
         sim::set_command_tail(tail);
-        return sim::run([] { run_talvern(); });
+        return sim::run([] { run_talvern("TALVERN"); });
     }
     std::string row(int r) { return sim::row_text(r, 1, 80); }
     bool screen_has(const std::string& text) {
@@ -98,7 +98,6 @@ TEST(TalvernCommandLine, TheMenusCommandLinesAndTheRefusals) {
         {"1\t255/WriteData", JobWriteData, false, 1, 255},
         {" 007 60 /writedata", JobWriteData, false, 7, 60},
         {"/?", JobHelp, false, 0, 0},
-        {"--help", JobHelp, false, 0, 0},
     };
     for (const TailCase& c : accepted) {
         TalvernCall got = parse_talvern_tail(reinterpret_cast<const uint8_t*>(c.Tail),
@@ -114,6 +113,7 @@ TEST(TalvernCommandLine, TheMenusCommandLinesAndTheRefusals) {
         "1 2 3/writedata", "0 59/writedata", "1000 59/writedata", "-1 59/writedata", "+1 59/writedata",
         "../1 59/writedata", "1a 59/writedata", "99999999999999999999 59/writedata", "3 0/writedata",
         "3 256/writedata", "3 0x3B/writedata",
+        "--help", "-h",  // the terminal's own options, answered before the jobs; DOS takes "/?"
     };
     for (const char* tail : refused) {
         TalvernCall got = parse_talvern_tail(reinterpret_cast<const uint8_t*>(tail), static_cast<int16_t>(strlen(tail)));
