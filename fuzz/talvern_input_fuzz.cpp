@@ -69,7 +69,7 @@ void fuzz_editor(const uint8_t* data, size_t size) {
     };
     std::string tail = " 1 " + std::to_string(scan) + "/writedata";
     sim::set_command_tail(tail);
-    int status = sim::run([] { run_talvern(); });
+    int status = sim::run([] { run_talvern("TALVERN"); });
     FUZZ_CHECK(status == 0 || status == 1, "the editor ends with status 0 or 1");
     std::ifstream in(sim::host_path("C:\\MENU\\1"), std::ios::binary);
     std::vector<uint8_t> now((std::istreambuf_iterator<char>(in)), {});

@@ -58,7 +58,6 @@ TalvernCall parse_talvern_tail(const uint8_t* tail, int16_t length) {
         while (end < length && !is_blank(tail[end])) ++end;
         Span token = {tail + at, static_cast<int16_t>(end - at)};
         at = end;
-        if (equals(token, "--help") || equals(token, "-h")) return TalvernCall{JobHelp, false, 0, 0, nullptr};
         // The word before the first "/", then the switches after each "/".
         int16_t slash = 0;
         while (slash < token.Length && token.Bytes[slash] != '/') ++slash;

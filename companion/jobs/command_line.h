@@ -17,8 +17,8 @@ struct TalvernCall {
 // Parses the tail as the menu writes it ("/scrsave/mo", " 3 59/writedata"):
 // words at blanks and tabs, switches after each "/" in any case. "/writedata"
 // takes exactly a page number and a scan code, digits only, checked here so
-// that nothing outside 1..999 and 1..255 ever names a file. "/?", "-h" and
-// "--help" ask for the usage.
+// that nothing outside 1..999 and 1..255 ever names a file. "/?" asks for
+// the usage. (--help and --version are the terminal's, in terminal_main.cpp.)
 TalvernCall parse_talvern_tail(const uint8_t* tail, int16_t length);
 
 // Digits only (leading zeros allowed), value within low..high; else -1.

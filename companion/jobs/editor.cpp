@@ -94,7 +94,7 @@ bool edit_entry(MenuEntry& entry) {
         put_text(static_cast<int16_t>(PanelTop + f), 2, InkPlain, FieldLabels[f]);
         put_bytes(static_cast<int16_t>(PanelTop + f), FieldColumn, InkField, field_of(entry, f), EntryFieldBytes);
     }
-    hint("Enter/Tab: next field  Up: back  Enter on Command: save  Esc: leave unsaved");
+    hint("Tab: next  Up: back  Ctrl-U: empty  Enter on Command: save  Esc: leave unsaved");
     int16_t f = 0;
     for (;;) {
         int16_t row = static_cast<int16_t>(PanelTop + f);
@@ -148,8 +148,9 @@ void show_help(int16_t page) {
         "  F2   edit an entry: its title, its directory (drive letter first,",
         "       e.g. D:\\SCRATCH) and its command, 30 characters each",
         "  F3   swap two entries",
-        "  F4   clear an entry",
+        "  F4   clear an entry (an empty one at once, others after a question)",
         "",
+        "While editing a field, Ctrl-U empties it.",
         "Choose an entry with its letter, a to q, or click its line.",
         "Esc leaves without saving. A saved page shows in the menu at once.",
         "Any other function key does nothing here.",
@@ -255,8 +256,16 @@ int16_t write_data_job(int16_t page, int16_t scan_code, uint8_t* reason, int16_t
     int16_t e = choose_entry("Clear which entry? a-q or click it   Esc: leave");
     if (e < 0) return 0;
     mark_entry(e);
-    if (!confirm(prompt, entry_prompt("Clear entry ", e, "?  (y/n)", prompt))) return 0;
     uint8_t* bytes = reinterpret_cast<uint8_t*>(&contents.Entries[e]);
+    bool zero = true, blank = true;
+    for (int16_t i = 0; i < EntryBytes; ++i) {
+        if (bytes[i] != 0) zero = false;
+        if (bytes[i] != 0 && bytes[i] != ' ') blank = false;
+    }
+    // An entry of zero bytes is what clearing leaves: nothing to do, nothing
+    // written. One that shows nothing (blanks) is cleared without a question.
+    if (zero) return 0;
+    if (!blank && !confirm(prompt, entry_prompt("Clear entry ", e, "?  (y/n)", prompt))) return 0;
     for (int16_t i = 0; i < EntryBytes; ++i) bytes[i] = 0;
     return save(page, contents, reason, reason_length);
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-enum : uint8_t { Backspace = 0x08, Tab = 0x09, Enter = 0x0D, Escape = 0x1B, CtrlBackspace = 0x7F };
+enum : uint8_t { Backspace = 0x08, Tab = 0x09, Enter = 0x0D, CtrlU = 0x15, Escape = 0x1B, CtrlBackspace = 0x7F };
 
 void remove_at(FieldEdit& edit, int16_t at) {
     for (int16_t i = at; i + 1 < edit.Length; ++i) edit.Text[i] = edit.Text[i + 1];
@@ -46,6 +46,12 @@ FieldAction field_edit_key(FieldEdit& edit, uint8_t character, uint8_t scan) {
     case Backspace:
     case CtrlBackspace:
         if (edit.Cursor > 0) remove_at(edit, --edit.Cursor);
+        return FieldStay;
+    case CtrlU:  // the whole field goes, as Ctrl-U kills a line in a shell
+        for (uint8_t& b : edit.Text) b = ' ';
+        edit.Changed = edit.Changed || edit.Length > 0;
+        edit.Length = 0;
+        edit.Cursor = 0;
         return FieldStay;
     default: break;
     }

@@ -27,6 +27,7 @@ enum FieldAction : uint8_t {
 void field_edit_begin(FieldEdit& edit, const uint8_t* field);
 
 // One key: character (0 for an extended key) and scan code, as int 16h gives them.
+// Ctrl-U (15h) empties the field.
 FieldAction field_edit_key(FieldEdit& edit, uint8_t character, uint8_t scan);
 
 // Puts the text back into field, padded with blanks, when it changed; an

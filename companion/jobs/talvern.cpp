@@ -9,10 +9,11 @@
 
 namespace {
 
-[[noreturn]] void end_with(uint8_t status, const char* prefix, const uint8_t* text, int16_t length) {
+[[noreturn]] void end_with(uint8_t status, const char* program, const uint8_t* text, int16_t length) {
     uint8_t line[96];
     TextBuilder message = {line, 0, sizeof line};
-    text_append(message, prefix);
+    text_append(message, program);
+    text_append(message, ": ");
     text_append_bytes(message, text, length);
     terminate_process(status, line, message.Length);
 }
@@ -22,7 +23,7 @@ const char Usage[] =
 
 }  // namespace
 
-void run_talvern() {
+void run_talvern(const char* program) {
     uint8_t tail[127];
     int16_t length = command_tail(tail);
     TalvernCall call = parse_talvern_tail(tail, length);
@@ -30,7 +31,7 @@ void run_talvern() {
         terminate_process(0, reinterpret_cast<const uint8_t*>(Usage), text_length(Usage));
     }
     if (call.Job == JobNone) {
-        end_with(2, "TALVERN: ", reinterpret_cast<const uint8_t*>(call.Refusal), text_length(call.Refusal));
+        end_with(2, program, reinterpret_cast<const uint8_t*>(call.Refusal), text_length(call.Refusal));
     }
     // A key without a function leaves at once, before the screen is touched.
     if (call.Job == JobWriteData && !is_edit_key(call.ScanCode)) terminate_process(0, nullptr, 0);
@@ -47,6 +48,6 @@ void run_talvern() {
         break;
     }
     console_end();
-    if (status != 0) end_with(status, "TALVERN: ", reason, reason_length);
+    if (status != 0) end_with(status, program, reason, reason_length);
     terminate_process(status, nullptr, 0);
 }

@@ -10,7 +10,8 @@
 // Reads the command tail, runs the job it names in the current directory and
 // ends the process: status 0 after the job, 1 when a page could not be read or
 // written (the reason is on the screen and in the exit message), 2 when the
-// command line is refused.
-[[noreturn]] void run_talvern();
+// command line is refused. The exit message starts with program and ": "
+// ("TALVERN" on DOS, "talvern" on the terminal).
+[[noreturn]] void run_talvern(const char* program);
 
 #endif

@@ -25,6 +25,7 @@
 #include "platform/terminal/host_platform.h"
 #include "codepage/cp437_text.h"
 #include "platform/terminal/job_control.h"
+#include "platform/terminal/terminal_screen.h"
 #include "platform/terminal/terminal_wait.h"
 
 extern char** environ;
@@ -62,9 +63,9 @@ int16_t open_host(const uint8_t* name, int16_t length, int* fd) {
 
 }  // namespace
 
-// Ends kesta before the terminal is taken over, with a line that says why.
+// Ends the program before the terminal is taken over, with a line that says why.
 [[noreturn]] void fail_at_start(const std::string& why) {
-    fprintf(stderr, "kesta: %s\n", why.c_str());
+    fprintf(stderr, "%s: %s\n", terminal_program_name, why.c_str());
     exit(1);
 }
 
@@ -80,9 +81,11 @@ void host_dos_start(int argc, char** argv) {
     free(cwd);
     EnvironmentBlock block = build_environment_block(environ, kesta_cmd_beside_program());
     if (block.Cut)
-        fprintf(stderr, "kesta: the environment is longer than 64 KB; the variables that did not fit were left out\n");
+        fprintf(stderr, "%s: the environment is longer than 64 KB; the variables that did not fit were left out\n",
+                terminal_program_name);
     if (block.ComspecUnspellable)
-        fprintf(stderr, "kesta: COMSPEC has a character code page 437 cannot spell; programs may not start\n");
+        fprintf(stderr, "%s: COMSPEC has a character code page 437 cannot spell; programs may not start\n",
+                terminal_program_name);
     dos.Environment = std::move(block.Bytes);
     std::string joined;
     for (int i = 1; i < argc; ++i) {

@@ -60,7 +60,7 @@ protected:
     }
     int run(const std::string& tail) {
         sim::set_command_tail(tail);
-        return sim::run([] { run_talvern(); });
+        return sim::run([] { run_talvern("TALVERN"); });
     }
     std::string row(int r) { return sim::row_text(r, 1, 80); }
     bool screen_has(const std::string& text) {
@@ -98,7 +98,6 @@ TEST(TalvernCommandLine, TheMenusCommandLinesAndTheRefusals) {
         {"1\t255/WriteData", JobWriteData, false, 1, 255},
         {" 007 60 /writedata", JobWriteData, false, 7, 60},
         {"/?", JobHelp, false, 0, 0},
-        {"--help", JobHelp, false, 0, 0},
     };
     for (const TailCase& c : accepted) {
         TalvernCall got = parse_talvern_tail(reinterpret_cast<const uint8_t*>(c.Tail),
@@ -114,6 +113,7 @@ TEST(TalvernCommandLine, TheMenusCommandLinesAndTheRefusals) {
         "1 2 3/writedata", "0 59/writedata", "1000 59/writedata", "-1 59/writedata", "+1 59/writedata",
         "../1 59/writedata", "1a 59/writedata", "99999999999999999999 59/writedata", "3 0/writedata",
         "3 256/writedata", "3 0x3B/writedata",
+        "--help", "-h",  // the terminal's own options, answered before the jobs; DOS takes "/?"
     };
     for (const char* tail : refused) {
         TalvernCall got = parse_talvern_tail(reinterpret_cast<const uint8_t*>(tail), static_cast<int16_t>(strlen(tail)));
@@ -263,6 +263,52 @@ TEST_F(Talvern, SwapClearAndANewPage) {
     ASSERT_EQ(created.size(), 1530u);
     EXPECT_EQ(created.substr(0, 30), field("New"));
     EXPECT_EQ(created.substr(30), std::string(1500, '\0'));
+}
+
+// Ctrl-U empties the field being edited, wherever the cursor is; on a field
+// that is already empty it changes none of its bytes.
+TEST_F(Talvern, CtrlUEmptiesTheField) {
+    sim::write_file("C:\\MENU\\2", bytes_of(sample_page()));
+    const sim::Key CtrlU = {0x15, ScanU};
+    type("b");
+    keys({{0, ScanHome}, {0, ScanRight}, CtrlU});
+    type("Fresh");
+    keys({{Enter, ScanEnter}, CtrlU, {Enter, ScanEnter}, {Enter, ScanEnter}});
+    EXPECT_EQ(run(" 2 60/writedata"), 0);
+    std::string expected = sample_page();
+    expected.replace(90, 30, field("Fresh"));
+    EXPECT_EQ(host_text("C:\\MENU\\2"), expected) << "the zero bytes of the empty directory stay zero";
+}
+
+// F4 asks only when there is something to lose: an entry of zero bytes is
+// left as it is and the page is not written; one of blanks is cleared at once.
+TEST_F(Talvern, ClearingAnEmptyEntryAsksNothing) {
+    std::string page = sample_page();
+    page.replace(180, 90, std::string(90, ' '));  // entry c: blanks only
+    sim::write_file("C:\\MENU\\5", bytes_of(page));
+    std::string hint;
+    auto guard = sim::pc().OnTimeOfDay;  // a question would wait for keys that never come
+    sim::pc().OnTimeOfDay = [&, guard] {
+        hint = row(25);
+        guard();
+    };
+    type("a");
+    EXPECT_EQ(run(" 5 62/writedata"), 0);
+    EXPECT_EQ(hint.find("(y/n)"), std::string::npos) << hint;
+    for (const std::string& entry : sim::pc().Log) EXPECT_NE(entry.rfind("create", 0), 0u) << entry;
+    EXPECT_EQ(host_text("C:\\MENU\\5"), page);
+
+    type("c");
+    EXPECT_EQ(run(" 5 62/writedata"), 0);
+    EXPECT_EQ(hint.find("(y/n)"), std::string::npos) << hint;
+    std::string cleared = page;
+    cleared.replace(180, 90, std::string(90, '\0'));
+    EXPECT_EQ(host_text("C:\\MENU\\5"), cleared);
+
+    // A page without a file stays without one.
+    type("d");
+    EXPECT_EQ(run(" 6 62/writedata"), 0);
+    EXPECT_EQ(menu_folder(), std::vector<std::string>{"5"});
 }
 
 TEST_F(Talvern, EscapeLeavesThePageUntouched) {

@@ -65,6 +65,16 @@ TEST(CompanionTerminal, EditSavesTheChangedEntry) {
     EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"2"});  // no temporary left
 }
 
+// Ctrl-U reaches the editor as itself (the terminal's line kill is off).
+TEST(CompanionTerminal, CtrlUEmptiesTheFieldOnTheTerminal) {
+    TempFolder folder_folder;
+    std::string folder = folder_folder.path();
+    write_file(folder + "/2", page_with_title(1, "Old title"));
+    ProgramResult r = run_on_terminal(KESTA_TALVERN, {"2", "60/writedata/mo"}, folder, "b\x15" "Fresh\r\r\r");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(folder + "/2"), page_with_title(1, "Fresh"));
+}
+
 TEST(CompanionTerminal, ALinkedPageIsWrittenThroughTheLink) {
     TempFolder folder_folder;
     std::string folder = folder_folder.path();
@@ -112,7 +122,7 @@ TEST(CompanionTerminal, FifosAndEndlessDevicesAreNotRead) {
     EXPECT_NE(messages.out.find("device,"), std::string::npos);
     ProgramResult page = run_on_terminal(KESTA_TALVERN, {"3", "60/writedata"}, folder, " ");
     EXPECT_EQ(page.status, 1);
-    EXPECT_NE(page.out.find("3: not a file"), std::string::npos);
+    EXPECT_NE(page.out.find("talvern: 3: not a file"), std::string::npos) << "the exit message names the program";
 
     TempFolder zero_folder;
     std::string zero = zero_folder.path();
@@ -135,18 +145,59 @@ TEST(CompanionTerminal, AHugeSparsePageReadsOnlyItsFirstBytes) {
 TEST(CompanionTerminal, WithoutATerminalItSaysSoAndEnds) {
     TempFolder folder_folder;
     std::string folder = folder_folder.path();
-    for (const char* job : {"/message", "/scrsave"}) {
+    for (const char* job : {"/message", "/scrsave/mo", "3 60/writedata"}) {
         ProgramResult r = run_program(KESTA_TALVERN, {job}, folder);
         EXPECT_EQ(r.status, 1) << job;
-        EXPECT_EQ(r.err, "TALVERN: needs a terminal on standard input and output\n") << job;
+        EXPECT_EQ(r.err, "talvern: needs a terminal on standard input and output\n") << job;
     }
-    // The usage and refusals need no terminal.
-    ProgramResult help = run_program(KESTA_TALVERN, {"--help"}, folder);
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("usage: TALVERN/scrsave"), std::string::npos);
-    ProgramResult refused = run_program(KESTA_TALVERN, {"1000", "60/writedata"}, folder);
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err, "TALVERN: the page number is not 1 to 999\n");
+    EXPECT_TRUE(folder_entries(folder).empty());
+}
+
+// --help and --version count only alone; the menu's command lines never hold
+// a word starting with "--". None of these needs a terminal or writes a file.
+TEST(CompanionTerminal, CommandLineConventions) {
+    TempFolder folder_folder;
+    std::string folder = folder_folder.path();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // the start of standard output
+        const char* err;  // all of standard error
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "usage: talvern /scrsave[/mo]", ""},
+        {{"/?"}, 0, "usage: talvern /scrsave[/mo]", ""},
+        {{"--version"}, 0, "talvern (Menu Kesta) " KESTA_VERSION "\n", ""},
+        {{"/scrsave", "--help"}, 2, "", "talvern: --help is given alone\n"},
+        {{"--version", "/mo"}, 2, "", "talvern: --version is given alone\n"},
+        {{"--\x1b[2J"}, 2, "", "talvern: unknown option --?[2J\n"},
+        {{}, 2, "", "talvern: no job given (/scrsave, /message or /writedata)\n"},
+        {{"/scrsave/message"}, 2, "", "talvern: more than one job given\n"},
+        {{"3", "256/writedata/mo"}, 2, "", "talvern: the scan code is not 1 to 255\n"},
+        {{"1", "68/writedata/mo"}, 0, "", ""},  // a key without a function: nothing to do
+    };
+    for (const Case& c : cases) {
+        ProgramResult r = run_program(KESTA_TALVERN, c.args, folder);
+        std::string shown = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(r.status, c.status) << shown;
+        EXPECT_EQ(r.out.compare(0, strlen(c.out), c.out), 0) << shown << ": " << r.out;
+        if (strlen(c.out) == 0) {
+            EXPECT_EQ(r.out, "") << shown;
+        }
+        EXPECT_EQ(r.err, c.err) << shown;
+    }
+    EXPECT_TRUE(folder_entries(folder).empty());
+
+    // Failures are status 1 with the program's name: a full standard output,
+    // a current folder that is gone.
+    ProgramResult full = run_program("/bin/sh", {"-c", std::string(KESTA_TALVERN) + " --help > /dev/full"}, folder);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "talvern: standard output: No space left on device\n");
+    ProgramResult gone = run_program(
+        "/bin/sh", {"-c", "mkdir gone && cd gone && rmdir ../gone && exec " + std::string(KESTA_TALVERN) + " /message"},
+        folder);
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.err.rfind("talvern: cannot read the name of the current folder", 0), 0u) << gone.err;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ ProgramResult sh(const std::string& folder, const std::string& script) {
 }
 
 TEST(ToolCommandLines, HelpVersionAndExitStatuses) {
-    for (const char* program : {KESTA_VX, KESTA_PAGE, KESTA_CMD, KESTA_MENU}) {
+    for (const char* program : {KESTA_VX, KESTA_PAGE, KESTA_CMD, KESTA_MENU, KESTA_TALVERN}) {
         ProgramResult help = run_program(program, {"--help"});
         EXPECT_EQ(help.status, 0) << program;
         EXPECT_TRUE(contains(help.out, "usage: ")) << program << help.out;
@@ -38,6 +38,9 @@ TEST(ToolCommandLines, HelpVersionAndExitStatuses) {
         {KESTA_PAGE, {"--bogus"}, 2, "kesta-page: unknown option --bogus"},
         {KESTA_PAGE, {"read", "missing"}, 1, "kesta-page: missing: No such file or directory"},
         {KESTA_CMD, {"--bogus"}, 2, "kesta-cmd: unknown option --bogus"},
+        {KESTA_TALVERN, {"--bogus"}, 2, "talvern: unknown option --bogus"},
+        {KESTA_TALVERN, {"1000", "60/writedata"}, 2, "talvern: the page number is not 1 to 999"},
+        {KESTA_TALVERN, {"/message"}, 1, "talvern: needs a terminal on standard input and output"},
     };
     TempFolder test_folder;
     std::string folder = test_folder.path();
