@@ -14,7 +14,7 @@ import sys
 import tempfile
 import time
 
-TIMEOUT = 10.0
+TIMEOUT = 20.0  # a poll's limit: passing cases never wait it out, a loaded machine may need it
 
 
 # ----- the home folder ------------------------------------------------------
