@@ -371,11 +371,12 @@ class Session:
                       lambda: self.text(row, column, len(text)) == text)
 
     def records(self):
-        """Runs of the recording interpreter, each a list of its lines."""
+        """Runs of the recording interpreter that have ended their record, each a
+        list of its lines (a run still writing is not one yet)."""
         if not os.path.exists(self.log):
             return []
         with open(self.log) as f:
-            chunks = f.read().split("end\n")
+            chunks = f.read().split("end\n")[:-1]
         return [c.splitlines() for c in chunks if c.strip()]
 
     def exit_status(self):
