@@ -282,10 +282,9 @@ void child_stopped(pid_t group) {
     if (!own_group_orphaned()) {
         terminal_restore_from_signal();
         stop_self();
-        // The menu's modes and screen buffer again, then the terminal as the
-        // child had it.
-        terminal_resume();
-        terminal_before_child();
+        // The screen buffer the child had, drawn as it started on, in the modes
+        // it had: nothing typed after the continue meets the menu's raw mode.
+        terminal_child_screen_again();
     }
     if (have_modes) {
         struct sigaction ignore, old;

@@ -150,6 +150,29 @@ void append_menu_modes() {
     renderer_forget(renderer);
 }
 
+// The screen a child starts on: cleared in the terminal's own colours, with
+// whatever text the menu left for it (the shell's banner) in them too, and the
+// cursor shown where the menu left it.
+void draw_child_screen() {
+    renderer_clear(renderer, output, false, 0);
+    if (!terminal.TooSmall) {
+        for (int i = 0; i < ScreenCells; ++i) {
+            const uint8_t character = static_cast<uint8_t>(terminal.Cells[i] & 0xFF);
+            if (character == 0x00 || character == 0x20 || character == 0xFF) continue;
+            renderer_draw_plain(renderer, output, i / ScreenColumns, i % ScreenColumns, character);
+        }
+        renderer_end_line_drawing(renderer, output);
+    }
+    if (show_cursor != nullptr) output_append(output, show_cursor);
+    cursor_state = CursorState::Shown;
+    const int row = renderer.OriginRow + terminal.CursorRow;
+    const int column = renderer.OriginColumn + terminal.CursorColumn;
+    renderer_move(renderer, output, row < renderer.Rows ? row : renderer.Rows - 1,
+                  column < renderer.Columns ? column : renderer.Columns - 1);
+    flush_output();
+    renderer_forget(renderer);
+}
+
 void start_screen() {
     enter_raw_mode();
     terminal.Started = true;
@@ -338,25 +361,7 @@ void terminal_before_child() {
     if (xterm_modes) output_append(output, MetaRestore);
     flush_output();
     input_fence();  // still in raw mode, so that the answer is not held for a line
-    // The child starts on the terminal's own colours: the screen cleared in them,
-    // with whatever text the menu left for it (the shell's banner) in them too.
-    renderer_clear(renderer, output, false, 0);
-    if (!terminal.TooSmall) {
-        for (int i = 0; i < ScreenCells; ++i) {
-            const uint8_t character = static_cast<uint8_t>(terminal.Cells[i] & 0xFF);
-            if (character == 0x00 || character == 0x20 || character == 0xFF) continue;
-            renderer_draw_plain(renderer, output, i / ScreenColumns, i % ScreenColumns, character);
-        }
-        renderer_end_line_drawing(renderer, output);
-    }
-    if (show_cursor != nullptr) output_append(output, show_cursor);
-    cursor_state = CursorState::Shown;
-    const int row = renderer.OriginRow + terminal.CursorRow;
-    const int column = renderer.OriginColumn + terminal.CursorColumn;
-    renderer_move(renderer, output, row < renderer.Rows ? row : renderer.Rows - 1,
-                  column < renderer.Columns ? column : renderer.Columns - 1);
-    flush_output();
-    renderer_forget(renderer);
+    draw_child_screen();
     if (modes_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
 }
 
@@ -371,6 +376,12 @@ void terminal_after_child() {
 }
 
 void terminal_resume() { terminal_after_child(); }
+
+void terminal_child_screen_again() {
+    if (!terminal.Started) return;
+    output_append(output, enter_screen);
+    draw_child_screen();
+}
 
 void terminal_close() {
     if (terminal.Started) {

@@ -56,6 +56,11 @@ void terminal_after_child();
 // continue): takes it again in the menu's modes; the next update redraws all.
 void terminal_resume();
 
+// A stopped child continues: the menu's screen buffer again, drawn as the child
+// first had it, and no change of the terminal's modes, so that nothing typed
+// meanwhile is read in modes that are not the child's.
+void terminal_child_screen_again();
+
 // The terminal's size changed: the next update measures it and redraws.
 void terminal_note_resize();
 
