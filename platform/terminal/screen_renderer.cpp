@@ -20,19 +20,21 @@ const char* with_parameters(const char* text, int first, int second = 0) {
     return tiparm(text, first, second);
 }
 
+// Padding ("$<5>") is for terminals slower than any that is left: it is never
+// sent, and p is where the next byte to send stands.
+const char* past_padding(const char* p) {
+    while (p[0] == '$' && p[1] == '<') {
+        const char* end = strchr(p, '>');
+        if (end == nullptr) break;
+        p = end + 1;
+    }
+    return p;
+}
+
 size_t visible_length(const char* text) {
     if (text == nullptr) return static_cast<size_t>(-1);
     size_t length = 0;
-    for (const char* p = text; *p; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* end = strchr(p, '>');
-            if (end != nullptr) {
-                p = end;
-                continue;
-            }
-        }
-        ++length;
-    }
+    for (const char* p = past_padding(text); *p; p = past_padding(p + 1)) ++length;
     return length;
 }
 
@@ -128,17 +130,8 @@ void output_append_bytes(TerminalOutput& out, const char* bytes, size_t length) 
 
 void output_append(TerminalOutput& out, const char* text) {
     if (text == nullptr) return;
-    for (const char* p = text; *p; ++p) {
-        // Padding is for terminals slower than any that is left; drop it.
-        if (p[0] == '$' && p[1] == '<') {
-            const char* end = strchr(p, '>');
-            if (end != nullptr) {
-                p = end;
-                continue;
-            }
-        }
+    for (const char* p = past_padding(text); *p; p = past_padding(p + 1))
         if (out.Length < sizeof out.Bytes) out.Bytes[out.Length++] = *p;
-    }
 }
 
 void renderer_move(ScreenRenderer& r, TerminalOutput& out, int row, int column) {

@@ -35,21 +35,9 @@ bool read_whole_file(const std::string& path, std::string& data, std::string& er
         error = strerror(errno);
         return false;
     }
-    data.clear();
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            error = strerror(errno);
-            close(fd);
-            return false;
-        }
-        if (got == 0) break;
-        data.append(buffer, static_cast<size_t>(got));
-    }
+    const bool ok = read_descriptor(fd, data, error);
     close(fd);
-    return true;
+    return ok;
 }
 
 static bool write_all(int fd, const char* bytes, size_t size) {
