@@ -18,23 +18,11 @@
 #include "core/start_up.h"
 #include "core/text.h"
 #include "platform/sim/sim_pc.h"
-
-// "Screen.VX" of 2000 cells (character low, attribute high) as kesta-vx
-// encodes it, padded with zero bytes to 548 bytes.
-std::vector<uint8_t> screen_file(const std::vector<uint16_t>& cells);
+#include "tests/common/test_inputs.h"
 
 // A designed background: each row "|", 78 times a row letter, "|"; attribute
 // 1Eh (yellow on blue) in even rows, 02h in odd ones.
 std::vector<uint16_t> sample_background();
-
-struct PageEntry {
-    std::string Title, Directory, Command;
-};
-
-// A page file as kesta-page writes it from a source that lists the entries
-// as [a], [b], ...: each field padded with blanks to 30 bytes, the entries
-// not listed zero bytes. With size the file is cut or zero-filled to it.
-std::vector<uint8_t> page_file(const std::vector<PageEntry>& entries, size_t size = 1530);
 
 // Compares the simulated PC's 2000 cells with the stored screen
 // tests/core/screens/NAME.txt (its format is in the README there), cell for

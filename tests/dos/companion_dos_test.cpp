@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/dos/dosbox_machine.h"
-#include "tests/dos/test_inputs.h"
+#include "tests/common/test_inputs.h"
 
 using dosbox::Machine;
 using dosbox::Screen;

@@ -17,7 +17,7 @@
 #include "tests/common/temp_folder.h"
 #include "tests/core/parse_name_cases.h"
 #include "tests/dos/dosbox_machine.h"
-#include "tests/dos/test_inputs.h"
+#include "tests/common/test_inputs.h"
 
 using dosbox::Machine;
 using dosbox::Screen;
@@ -50,8 +50,8 @@ std::vector<uint8_t> field(const std::string& text) {
 }
 
 // Seventeen titles "<prefix> 1" .. "<prefix> 17" without commands.
-std::vector<Entry> titled_page(const std::string& prefix) {
-    std::vector<Entry> entries;
+std::vector<PageEntry> titled_page(const std::string& prefix) {
+    std::vector<PageEntry> entries;
     for (int k = 1; k <= 17; ++k) entries.push_back({prefix + " " + std::to_string(k), "", ""});
     return entries;
 }
@@ -66,7 +66,7 @@ const Colours MonoMode = {true, 7, 7, 15};
 // The menu screen as it must be painted: the image (attribute 7 in mono mode),
 // the status line, the titles of the page, "PAGE" and the number. Row 23's clock
 // and date are left to check_clock_and_date.
-std::vector<uint16_t> expected_menu(const std::vector<Entry>& entries, const std::string& home,
+std::vector<uint16_t> expected_menu(const std::vector<PageEntry>& entries, const std::string& home,
                                     int page, const Colours& colours) {
     std::vector<uint16_t> cells = test_image();
     if (colours.Mono) {
@@ -134,7 +134,7 @@ bool blank_screen(const Screen& screen, int first_row = 1) {
 }
 
 // A menu home with the test image and page 1.
-Machine menu_machine(const std::string& name, const std::vector<Entry>& page1,
+Machine menu_machine(const std::string& name, const std::vector<PageEntry>& page1,
                      bool companion = true) {
     Machine machine(name);
     machine.add_file("Screen.VX", screen_file(test_image()));
@@ -200,7 +200,7 @@ class PaintedMenu : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(PaintedMenu, ScreenMatchesImageAndPage) {
     const ModeCase& c = GetParam();
-    std::vector<Entry> page = titled_page("Title");
+    std::vector<PageEntry> page = titled_page("Title");
     Machine machine(std::string("painted_") + c.Name);
     machine.add_file("MENU\\SUB\\Screen.VX", screen_file(test_image()));
     machine.add_file("MENU\\SUB\\1", page_file(page));
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DosMenu, ArrowKeysPageAndOnlyTitlesChange) {
     Machine machine = menu_machine("paging", titled_page("One"));
-    std::vector<Entry> two = {{"Second page \x82t\xE9 \xB3", "", ""}};  // code page 437 beyond ASCII
+    std::vector<PageEntry> two = {{"Second page \x82t\xE9 \xB3", "", ""}};  // code page 437 beyond ASCII
     machine.add_file("2", page_file(two));
     // Page 3 has no file: 17 empty titles.
     ASSERT_EQ(machine.run_menu("RIGHT F1 RIGHT F1 LEFT LEFT F1 LEFT F1 x"), 0);
@@ -246,7 +246,7 @@ TEST(DosMenu, ArrowKeysPageAndOnlyTitlesChange) {
 }
 
 TEST(DosMenu, EntryRunsInItsDirectoryThroughComspecAndReturnsHome) {
-    std::vector<Entry> page = {
+    std::vector<PageEntry> page = {
         {"Record", "C:\\APPS", "RECORD one two"},
         {"Missing", "C:\\NOPE", "RECORD never"},
         {"Lower case", "c:\\apps\\deep", "RECORD deep"},
@@ -274,7 +274,7 @@ TEST(DosMenu, EntryRunsInItsDirectoryThroughComspecAndReturnsHome) {
 
 TEST(DosMenu, HandOverReadsThePageAgain) {
     Machine machine = menu_machine("handover", titled_page("Old"));
-    std::vector<Entry> fresh = titled_page("New");
+    std::vector<PageEntry> fresh = titled_page("New");
     machine.add_file("NEWPAGE.DAT", page_file(fresh));
     ASSERT_EQ(machine.run_menu("F10 F1 x", " /mo"), 0);
     std::vector<dosbox::Record> records = machine.records();
@@ -301,7 +301,7 @@ TEST(DosMenu, MessagesRunTheCompanionOnAClearedScreen) {
 // while it waits, or the menu repainted after TALVERN returned.
 namespace {
 
-Machine companion_menu_machine(const std::string& name, const std::vector<Entry>& page1) {
+Machine companion_menu_machine(const std::string& name, const std::vector<PageEntry>& page1) {
     Machine machine = menu_machine(name, page1, false);
     machine.add_companion();
     return machine;
@@ -336,7 +336,7 @@ std::vector<uint16_t> with_pointer(std::vector<uint16_t> cells) {
 }  // namespace
 
 TEST(DosMenuCompanion, F1ShowsTheHelpOfThePageAndTheMenuComesBack) {
-    std::vector<Entry> two = titled_page("Two");
+    std::vector<PageEntry> two = titled_page("Two");
     Machine machine = companion_menu_machine("companion_help", titled_page("One"));
     machine.add_file("2", page_file(two));
     ASSERT_EQ(run_menu_with_snapshots(machine, "RIGHT F1 SNAP ESC SNAP x"), 0);
@@ -353,7 +353,7 @@ TEST(DosMenuCompanion, F1ShowsTheHelpOfThePageAndTheMenuComesBack) {
 }
 
 TEST(DosMenuCompanion, TitleChangedInTheEditorShowsInTheMenu) {
-    std::vector<Entry> page = titled_page("One");
+    std::vector<PageEntry> page = titled_page("One");
     Machine machine = companion_menu_machine("companion_edit", page);
     // F2, entry b; the editor's panel is snapped; "2" becomes "changed", Enter
     // through the three fields saves.
@@ -374,7 +374,7 @@ TEST(DosMenuCompanion, TitleChangedInTheEditorShowsInTheMenu) {
 // (the menu still waiting), a marker (the saver), Space, a marker (the menu
 // again) and "x".
 TEST(DosMenuCompanion, SaverStartsAtTheIdleMinuteAndAKeyEndsIt) {
-    std::vector<Entry> page = titled_page("One");
+    std::vector<PageEntry> page = titled_page("One");
     Machine machine = companion_menu_machine("companion_saver", page);
     ASSERT_TRUE(machine.run({"CLS", "SNAPTSR /C 0 120030 /C 40 120200", "LATEKEYS 27 FE00 FE00 3920 FE00 2D78",
                              "KESTA", "IF ERRORLEVEL 1 ECHO reached >C:\\EL1.TXT", "SNAPTSR /W"}));
@@ -445,7 +445,7 @@ const std::string DeepHome = "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE
 TEST(DosMenu, DeepestHomeIsKeptWhole) {
     std::string home = DeepHome + "\\ABCDE.FGH";
     ASSERT_EQ(home.size(), 64u);
-    std::vector<Entry> page = {{"Record", "C:\\APPS", "RECORD"}};
+    std::vector<PageEntry> page = {{"Record", "C:\\APPS", "RECORD"}};
     Machine machine("deep_home");
     machine.add_file(home + "\\Screen.VX", screen_file(test_image()));
     machine.add_file(home + "\\1", page_file(page));
@@ -474,7 +474,7 @@ TEST(DosMenu, HomeLongerThan63CharactersIsRefused) {
 // With RECORD.COM as the interpreter, it logs exactly what the menu hands over
 // and dumps the screen the interpreter starts on.
 TEST(DosMenu, InterpreterGetsTheTailAndTheShellBanner) {
-    std::vector<Entry> page = {{"Game", "C:\\", "GAME"}};
+    std::vector<PageEntry> page = {{"Game", "C:\\", "GAME"}};
     Machine machine = menu_machine("interpreter", page);
     machine.add_file("KEYS.TXT", {'s', ' ', 'a', ' ', 'x'});
     ASSERT_TRUE(machine.run({"STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT",
@@ -494,7 +494,7 @@ TEST(DosMenu, InterpreterGetsTheTailAndTheShellBanner) {
 // starts beyond it, out of reach of the menu's near pointers, yet the repaint
 // after the entry and every one after it still shows the background.
 TEST(DosMenu, ResidentProgramFromAnEntryKeepsTheBackground) {
-    std::vector<Entry> page = {{"Resident", "C:\\", "KEEPTSR 3000"}};
+    std::vector<PageEntry> page = {{"Resident", "C:\\", "KEEPTSR 3000"}};
     Machine machine = menu_machine("resident", page);
     ASSERT_EQ(machine.run_menu("F1 a F1 RIGHT LEFT F1 x"), 0);
     std::vector<dosbox::Record> records = machine.records();
@@ -520,7 +520,7 @@ class VideoState : public ::testing::TestWithParam<VideoCase> {};
 
 TEST_P(VideoState, MenuPaintsOnAVisibleTextScreen) {
     const VideoCase& c = GetParam();
-    std::vector<Entry> page = {{"Game", "C:\\", c.Entry}};
+    std::vector<PageEntry> page = {{"Game", "C:\\", c.Entry}};
     Machine machine = menu_machine(std::string("video_") + c.Name, page);
     machine.add_file("KEYS.TXT", {'a', ' ', 'F', '1', ' ', 'x'});
     ASSERT_TRUE(machine.run({"CLS", "STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT", c.Before,

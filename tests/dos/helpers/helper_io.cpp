@@ -130,4 +130,13 @@ void add_current_directory(Line& line) {
     add(line, reinterpret_cast<const char*>(path));
 }
 
+uint16_t tail_number() {
+    uint16_t number = 0;
+    for (uint8_t i = 0; i < __psp.TailLength; ++i) {
+        uint8_t c = __psp.Tail[i];
+        if (c >= '0' && c <= '9') number = static_cast<uint16_t>(number * 10 + (c - '0'));
+    }
+    return number;
+}
+
 }  // namespace helper

@@ -1,4 +1,5 @@
-// File and console output for the DOS test helpers (handles, create, append, write, print).
+// File and console output for the DOS test helpers (handles, create, append, write,
+// print), and the one number a helper's command tail may give.
 #ifndef KESTA_TESTS_DOS_HELPER_IO_H
 #define KESTA_TESTS_DOS_HELPER_IO_H
 
@@ -33,6 +34,9 @@ void append_line(const char* name, const Line& line);
 
 // The current drive and directory, as "C:\DIR".
 void add_current_directory(Line& line);
+
+// The digits of the program's command tail as one number (0 when there are none).
+uint16_t tail_number();
 
 }  // namespace helper
 
