@@ -403,9 +403,8 @@ int run_child(const char* program, char* const* argv, const char* directory) {
     }
     restore_keyboard_signals(keyboard);
     continue_pending = 0;  // taking the terminal back after the child covers it
+    // The child's group had the terminal, and a resize while it ran reached it,
+    // not the menu: taking the terminal back measures it again.
     terminal_after_child();
-    // The child's group had the terminal: a resize while it ran reached it, not
-    // the menu.
-    if (job) terminal_note_resize();
     return failure;
 }

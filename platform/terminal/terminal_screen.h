@@ -48,12 +48,14 @@ void terminal_open();
 void terminal_update();
 
 // Around a child: the terminal in its normal modes on the same screen buffer,
-// and back; the first update afterwards redraws every cell.
+// and back; the first update afterwards measures the terminal again (the child
+// may have seen it resized) and redraws every cell.
 void terminal_before_child();
 void terminal_after_child();
 
 // The terminal was given back behind the menu's back (a suspend, a stop and a
-// continue): takes it again in the menu's modes; the next update redraws all.
+// continue): takes it again in the menu's modes; the next update measures it
+// and redraws all.
 void terminal_resume();
 
 // A stopped child continues: the menu's screen buffer again, drawn as the child

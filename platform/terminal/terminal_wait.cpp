@@ -32,9 +32,9 @@ void terminal_wait_for_tick() {
         if (ready > 0 && (fds[1].revents & POLLIN)) signals_drain_wake();
         if (signals_take_continue()) {
             // Whatever stopped the menu gave the terminal to someone else, who
-            // may have changed its modes, its screen and its size meanwhile.
+            // may have changed its modes, its screen and its size meanwhile:
+            // taking it again measures it and redraws every cell.
             terminal_resume();
-            terminal_note_resize();
             terminal_update();
         }
         if (signals_take_resize()) {
