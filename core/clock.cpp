@@ -15,11 +15,6 @@ void append_two_digits(TextBuilder& text, int16_t value) {
     text_append_bytes(text, digits, 2);
 }
 
-void append_sexagesimal(TextBuilder& text, int16_t value) {
-    text_append(text, value < 10 ? ":0" : ":");
-    text_append_number(text, value);
-}
-
 }  // namespace
 
 void read_time() {
@@ -29,8 +24,7 @@ void read_time() {
     menu.Second = now.Second;
     // A true 12-hour clock: hour 0 is 12 AM, hour 12 is 12 PM.
     bool afternoon = menu.Hour >= 12;
-    if (menu.Hour > 12) menu.Hour = static_cast<int16_t>(menu.Hour - 12);
-    if (menu.Hour == 0) menu.Hour = 12;
+    menu.Hour = twelve_hour(menu.Hour);
     const char* am_pm = afternoon ? " PM" : " AM";
     for (int16_t i = 0; i < 3; ++i) menu.AmPm.Bytes[i] = static_cast<uint8_t>(am_pm[i]);
     menu.AmPm.Length = 3;
@@ -40,9 +34,7 @@ void show_clock_and_date() {
     // Always 11 cells, so a shorter time leaves no stale character behind it.
     uint8_t clock[ClockCells];
     TextBuilder text = {clock, 0, ClockCells};
-    text_append_number(text, menu.Hour);
-    append_sexagesimal(text, menu.Minute);
-    append_sexagesimal(text, menu.Second);
+    text_append_time(text, menu.Hour, menu.Minute, menu.Second);
     text_append_bytes(text, menu.AmPm.Bytes, menu.AmPm.Length);
     while (text.Length < ClockCells) clock[text.Length++] = ' ';
     print_at(ClockRow, ClockColumn, PlainAttribute, clock, text.Length);

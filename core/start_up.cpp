@@ -4,6 +4,7 @@
 
 #include "core/dos_calls.h"
 #include "core/menu_state.h"
+#include "core/mouse_driver.h"
 #include "core/program_end.h"
 #include "display/text_output.h"
 #include "platform/dos_services.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-enum : uint8_t { BareInterruptReturn = 0xCF };
-enum : uint16_t { AllButtonsUnknown = 0xFFFF, TwoButtons = 2 };
 enum : int16_t { CommandTailBytes = 127 };
 
 // Status line, page label and titles (the order of ColourScheme's fields).
@@ -68,20 +67,8 @@ void read_packed_screen() {
     close_handle(menu.FileHandle);
 }
 
-// A driver that answers FFFFh buttons is the common two-button kind. The count
-// is a signed word, so 8000h to FFFEh (negative) mean no usable mouse.
 void detect_mouse() {
-    menu.MouseButtons = 0;
-    InterruptVector vector = get_interrupt_vector(MouseInterrupt);
-    bool no_driver = (vector.Segment == 0 && vector.Offset == 0) ||
-                     peek_byte(vector.Segment, vector.Offset) == BareInterruptReturn;
-    if (!no_driver) {
-        uint16_t buttons = 0;
-        if (mouse_reset(&buttons) != 0) {
-            if (buttons == AllButtonsUnknown) buttons = TwoButtons;
-            menu.MouseButtons = static_cast<int16_t>(buttons);
-        }
-    }
+    menu.MouseButtons = mouse_driver_buttons();
     menu.MouseAvailable = menu.MouseButtons > 0;
 }
 

@@ -36,3 +36,17 @@ void text_append_number(TextBuilder& text, int16_t value) {
     uint8_t digits[6];
     text_append_bytes(text, digits, format_number(value, digits));
 }
+
+int16_t twelve_hour(int16_t hour) {
+    if (hour > 12) return static_cast<int16_t>(hour - 12);
+    return hour == 0 ? int16_t{12} : hour;
+}
+
+void text_append_time(TextBuilder& text, int16_t hour, int16_t minute, int16_t second) {
+    text_append_number(text, hour);
+    const int16_t parts[2] = {minute, second};
+    for (int16_t part : parts) {
+        text_append(text, part < 10 ? ":0" : ":");
+        text_append_number(text, part);
+    }
+}

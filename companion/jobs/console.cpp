@@ -2,6 +2,7 @@
 // clicks through the mouse driver.
 #include "companion/jobs/console.h"
 
+#include "core/mouse_driver.h"
 #include "core/text.h"
 #include "display/text_output.h"
 #include "platform/dos_services.h"
@@ -13,7 +14,6 @@ namespace {
 enum : uint8_t {
     EnhancedKeyboardBit = 0x10,
     ExtendedKeyPrefix = 0xE0,
-    BareInterruptReturn = 0xCF,
     PixelsPerCell = 8,
 };
 
@@ -29,20 +29,12 @@ struct Console {
 
 Console console;
 
-bool mouse_driver_present() {
-    InterruptVector vector = get_interrupt_vector(MouseInterrupt);
-    if (vector.Segment == 0 && vector.Offset == 0) return false;
-    if (peek_byte(vector.Segment, vector.Offset) == BareInterruptReturn) return false;
-    uint16_t buttons = 0;
-    return mouse_reset(&buttons) != 0;
-}
-
 }  // namespace
 
 void console_start(bool mono) {
     console.Mono = mono;
     console.Enhanced = (peek_byte(BiosDataSegment, BiosKeyboardFlags3) & EnhancedKeyboardBit) != 0;
-    console.Mouse = mouse_driver_present();
+    console.Mouse = mouse_driver_buttons() > 0;
     clear_screen();
     hide_cursor();
     if (console.Mouse) {

@@ -17,13 +17,7 @@ enum : uint8_t {
 // The time as the menu's clock shows it: 12-hour, no leading zero, AM or PM.
 int16_t clock_text(const ConsoleClock& now, uint8_t* out) {
     TextBuilder text = {out, 0, 12};
-    int16_t hour = now.Hour % 12 == 0 ? 12 : now.Hour % 12;
-    text_append_number(text, hour);
-    const uint8_t parts[2] = {now.Minute, now.Second};
-    for (uint8_t part : parts) {
-        text_append(text, part < 10 ? ":0" : ":");
-        text_append_number(text, part);
-    }
+    text_append_time(text, twelve_hour(now.Hour), now.Minute, now.Second);
     text_append(text, now.Hour < 12 ? " AM" : " PM");
     return text.Length;
 }

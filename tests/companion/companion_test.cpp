@@ -393,4 +393,27 @@ TEST_F(Talvern, ClickChoosesAnEntry) {
     EXPECT_EQ(host_text("C:\\MENU\\8").substr(1440, 30), field("Old title"));
 }
 
+// The companion finds the mouse as the menu does: a reset's count is a signed
+// word, so 8000h..FFFEh buttons are no mouse and the pointer never shows.
+struct MouseButtonsCase {
+    uint16_t Buttons;
+    bool PointerShown;
+};
+
+class TalvernMouse : public Talvern, public ::testing::WithParamInterface<MouseButtonsCase> {};
+
+TEST_P(TalvernMouse, PointerOnlyWithAUsableDriver) {
+    sim::pc().Mouse.Buttons = GetParam().Buttons;
+    type(" ");
+    EXPECT_EQ(run("/message"), 0);
+    int shown = 0;
+    for (const std::string& line : sim::pc().Log) shown += line == "pointer show";
+    EXPECT_EQ(shown > 0, GetParam().PointerShown) << "buttons " << GetParam().Buttons;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, TalvernMouse,
+                         ::testing::Values(MouseButtonsCase{2, true}, MouseButtonsCase{0xFFFF, true},
+                                           MouseButtonsCase{0x8000, false}, MouseButtonsCase{0xFFFE, false},
+                                           MouseButtonsCase{0, false}));
+
 }  // namespace
