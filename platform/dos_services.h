@@ -21,6 +21,7 @@
 enum : uint8_t {
     OpenReadCompatibility = 0x00,  // read only, compatibility sharing
     OpenReadDenyNone = 0x40,       // read only, deny none (DOS 3 and later)
+    OpenReadWriteDenyNone = 0x42,  // read and write, deny none (DOS 3 and later)
 };
 
 struct DosTime {
@@ -44,6 +45,8 @@ uint8_t dos_version_major();
 bool file_present(const uint8_t* name, int16_t length);
 
 // Function 3Dh with the given mode. On success *handle receives the handle.
+// Despite the name, OpenReadWriteDenyNone opens the file for writing as well
+// (the handle a region lock needs).
 int16_t open_for_reading(const uint8_t* name, int16_t length, uint8_t mode, int16_t* handle);
 
 // Function 3Fh: reads up to count bytes; *bytes_read receives how many came.
@@ -138,15 +141,35 @@ uint8_t environment_byte(uint16_t index);
 // These run with the critical-error handler in place as well, and each returns
 // 0 or the DOS error code.
 
-// Attributes of function 3Ch.
+// Attributes of functions 3Ch, 5Bh and 4300h.
 enum : uint16_t {
     FileAttributeNormal = 0x00,
+    FileAttributeReadOnly = 0x01,
 };
 
 // Function 3Ch: creates the file (or empties an existing one) and opens it for
 // reading and writing; *handle receives the handle. An existing read-only file
 // fails with code 5 and stays as it was.
 int16_t create_file(const uint8_t* name, int16_t length, uint16_t attributes, int16_t* handle);
+
+// Function 5Bh: creates a new file and opens it for reading and writing, as 3Ch
+// does, but only when nothing has the name yet: a file, a folder or a symbolic
+// link (one that leads nowhere included) there fails with code 80 and is left as
+// it was. The caller that needs a fresh name tries another one on code 80.
+int16_t create_new_file(const uint8_t* name, int16_t length, uint16_t attributes, int16_t* handle);
+
+// Function 4300h: the file's attributes (FileAttributeReadOnly, ...) into
+// *attributes. The terminal reports a file that nobody may write as read-only.
+int16_t file_attributes(const uint8_t* name, int16_t length, uint16_t* attributes);
+
+// Function 5Ch: locks (AL = 00h) or unlocks (AL = 01h) the bytes offset ..
+// offset + length - 1 of an open file against other processes. Neither waits: a
+// region that another process holds fails with code 33. Code 1 means the system
+// has no locking (DOS without SHARE): the caller goes on without a lock. The
+// terminal holds an advisory lock (fcntl), which only other lockers respect;
+// a lock needs a handle opened for writing there.
+int16_t lock_region(int16_t handle, uint32_t offset, uint32_t length);
+int16_t unlock_region(int16_t handle, uint32_t offset, uint32_t length);
 
 // Function 40h: writes count bytes; *bytes_written receives how many went. A
 // full disk is not an error here: the call succeeds with fewer bytes written,

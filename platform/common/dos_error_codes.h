@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 enum : int16_t {
+    DosInvalidFunction = 1,        // also: this DOS has no such service (5Ch without SHARE)
     DosFileNotFound = 2,
     DosPathNotFound = 3,
     DosTooManyOpenFiles = 4,
@@ -13,6 +14,9 @@ enum : int16_t {
     DosInvalidDrive = 15,
     DosNotSameDevice = 17,         // a rename across drives
     DosDriveNotReady = 21,         // also what a failed device is reported as
+    DosSharingViolation = 32,
+    DosLockViolation = 33,         // another process holds a lock on the region
+    DosFileExists = 80,            // 5Bh: the name is taken
     DosFailOnCriticalError = 83,   // the call failed because the handler answered "fail"
 };
 
