@@ -4,7 +4,9 @@
 For each program: time to the first full paint and its bytes, CPU, bytes and
 wake-ups per second while idle, key-to-screen latency and its bytes, click
 latency (kesta only: the peers take no clicks in this setup) and peak resident
-memory. Run from the repository root after building:
+memory; for kesta alone also the CPU of a Right key onto a page with no file,
+in a home that holds 100,000 other files (1,000 with --quick). Run from the
+repository root after building:
 
     python3 bench/menu_bench.py [--build DIR] [--idle SECONDS] [--rounds N] [--starts N] [--quick]
 
@@ -217,6 +219,35 @@ def measure(name, argv, cwd, env, next_key, quit_key, args):
     return res
 
 
+def missing_pages(build, env, keys, other_files):
+    """CPU ms per Right key over pages that have no file, in a home that holds
+    other_files other files beside the demo's (a shared home, a download folder)."""
+    import tempfile
+    with tempfile.TemporaryDirectory(prefix="kesta-bench-") as home:
+        demo = os.path.join(build, "demo")
+        for name in os.listdir(demo):
+            source = os.path.join(demo, name)
+            if os.path.isfile(source):
+                shutil.copy(source, home)
+        for i in range(other_files):
+            open(os.path.join(home, "other-%06d.txt" % i), "w").close()
+        kenv = dict(env, KESTA_DRIVES="D=" + home)
+        p = Pty([os.path.join(build, "kesta")], cwd=home, env=kenv)
+        try:
+            p.burst_after(p.start, timeout=5)
+            for _ in range(3):  # past the demo's own pages
+                p.burst_after(p.send(b"\x1bOC"), timeout=2)
+            c0 = p.cpu_ns()
+            for _ in range(keys):
+                p.burst_after(p.send(b"\x1bOC"), timeout=2)
+            per_key = (p.cpu_ns() - c0) / 1e6 / keys
+            p.send(b"x")
+            time.sleep(0.1)
+            return per_key
+        finally:
+            p.close()
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--idle", type=float, default=5.0, help="idle window in seconds")
@@ -232,6 +263,12 @@ def main():
         results[name] = measure(name, argv, cwd, env, nk, qk, args)
     if not results:
         return 1
+    if "kesta" in results:
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                                 COMSPEC=os.path.join(os.path.abspath(args.build), "kesta-cmd"))
+        files = 1000 if args.quick else 100000
+        results["kesta"]["missing page CPU ms/key"] = missing_pages(
+            os.path.abspath(args.build), env, 5 if args.quick else 30, files)
     keys = []
     for r in results.values():
         for k in r:

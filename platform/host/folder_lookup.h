@@ -7,7 +7,8 @@
 // The entry of folder ("" for the current folder) called name: name itself when
 // an entry of that exact name exists, else the first entry that matches it
 // without regard to ASCII case. Empty when there is none, or when the folder
-// cannot be read.
+// cannot be read. Only a name with ASCII letters in it can match another entry,
+// so the folder is listed only for such a name.
 std::string find_folder_entry(const std::string& folder, const std::string& name);
 
 // Whether two names are the same without regard to ASCII case, as DOS compares them.

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "platform/terminal/drives.h"
 #include "platform/terminal/exec_request.h"
+#include "platform/host/folder_lookup.h"
 #include "tests/common/dos_path_cases.h"
 #include "tests/common/temp_folder.h"
 
@@ -255,6 +257,46 @@ TEST(DriveList, FoldersThatMayNotBeEnteredAreRefusedWithFive) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A missing page is looked for on every key that turns to it, in a home that
+// may hold many other files: a name without letters is looked up as written,
+// and the folder is never listed for it. inotify reports every open of the
+// folder itself, which listing it needs.
+TEST(FolderLookup, NamesWithoutLettersNeverListTheFolder) {
+    TempFolder folder{"lookup"};
+    const std::string root = folder.path();
+    for (const char* name : {"7", "Screen.VX"}) {
+        FILE* f = fopen((root + "/" + name).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+    }
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, root.c_str(), IN_OPEN), 0);
+    auto folder_opened = [&]() {
+        alignas(struct inotify_event) char events[4096];
+        bool opened = false;
+        while (read(watch, events, sizeof events) > 0) opened = true;
+        return opened;
+    };
+    struct Case {
+        const char* name;
+        const char* found;
+        bool lists_folder;
+    } cases[] = {
+        {"7", "7", false},                  // there as written
+        {"8", "", false},                   // a missing page
+        {"123", "", false},
+        {"SCREEN.VX", "Screen.VX", true},   // letters: found without regard to case
+        {"NOTHERE.VX", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(find_folder_entry(root, c.name), c.found);
+        EXPECT_EQ(folder_opened(), c.lists_folder);
+    }
+    close(watch);
 }
 
 }  // namespace
