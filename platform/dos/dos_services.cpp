@@ -339,18 +339,67 @@ uint8_t environment_byte(uint16_t index) {
 // The companion's write functions. Names go through the same rule as the
 // menu's, and each call stands under the critical-error guard.
 
-int16_t create_file(const uint8_t* name, int16_t length, uint16_t attributes, int16_t* handle) {
+namespace {
+
+// Function 3Ch or 5Bh: CX the attributes, DS:DX the name; the handle in AX.
+int16_t create_call(uint16_t function, const uint8_t* name, int16_t length, uint16_t attributes,
+                    int16_t* handle) {
     uint8_t dos_name[DosNameBufferBytes];
     int16_t error = make_dos_name(name, length, dos_name);
     if (error != 0) return error;
     dos::CriticalErrorGuard guard;
-    Regs r = regs(0x3C00);
+    Regs r = regs(function);
     r.cx = attributes;
     r.dx = near(dos_name);
     intr<0x21>(r);
     error = dos::guarded_outcome(r);
     if (error == 0) *handle = static_cast<int16_t>(r.ax);
     return error;
+}
+
+// Function 5Ch, AL 00h lock or 01h unlock: BX the handle, CX:DX the offset and
+// SI:DI the length, high words first. DOS without SHARE answers code 1.
+int16_t region_call(uint16_t function, int16_t handle, uint32_t offset, uint32_t length) {
+    dos::CriticalErrorGuard guard;
+    Regs r = regs(function);
+    r.bx = static_cast<uint16_t>(handle);
+    r.cx = static_cast<uint16_t>(offset >> 16);
+    r.dx = static_cast<uint16_t>(offset);
+    r.si = static_cast<uint16_t>(length >> 16);
+    r.di = static_cast<uint16_t>(length);
+    intr<0x21>(r);
+    return dos::guarded_outcome(r);
+}
+
+}  // namespace
+
+int16_t create_file(const uint8_t* name, int16_t length, uint16_t attributes, int16_t* handle) {
+    return create_call(0x3C00, name, length, attributes, handle);
+}
+
+int16_t create_new_file(const uint8_t* name, int16_t length, uint16_t attributes, int16_t* handle) {
+    return create_call(0x5B00, name, length, attributes, handle);
+}
+
+int16_t file_attributes(const uint8_t* name, int16_t length, uint16_t* attributes) {
+    uint8_t dos_name[DosNameBufferBytes];
+    int16_t error = make_dos_name(name, length, dos_name);
+    if (error != 0) return error;
+    dos::CriticalErrorGuard guard;
+    Regs r = regs(0x4300);
+    r.dx = near(dos_name);
+    intr<0x21>(r);
+    error = dos::guarded_outcome(r);
+    if (error == 0) *attributes = r.cx;
+    return error;
+}
+
+int16_t lock_region(int16_t handle, uint32_t offset, uint32_t length) {
+    return region_call(0x5C00, handle, offset, length);
+}
+
+int16_t unlock_region(int16_t handle, uint32_t offset, uint32_t length) {
+    return region_call(0x5C01, handle, offset, length);
 }
 
 int16_t write_block(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* bytes_written) {
