@@ -153,9 +153,10 @@ enum : uint16_t {
 int16_t create_file(const uint8_t* name, int16_t length, uint16_t attributes, int16_t* handle);
 
 // Function 5Bh: creates a new file and opens it for reading and writing, as 3Ch
-// does, but only when nothing has the name yet: a file, a folder or a symbolic
-// link (one that leads nowhere included) there fails with code 80 and is left as
-// it was. The caller that needs a fresh name tries another one on code 80.
+// does, but only when nothing has the name yet: a file or a symbolic link (one
+// that leads nowhere included) there fails with code 80 and is left as it was;
+// a folder fails too, with 80 or another code (DOSBox answers 2). The caller
+// that needs a fresh name tries another one on code 80.
 int16_t create_new_file(const uint8_t* name, int16_t length, uint16_t attributes, int16_t* handle);
 
 // Function 4300h: the file's attributes (FileAttributeReadOnly, ...) into
