@@ -220,7 +220,9 @@ def messages_shown(s):
 def check_messages_stay(s, what):
     """The companion shows its messages and still shows them a second later:
     nothing of what started it reached it as input."""
-    s.wait_for("the messages after " + what, lambda: messages_shown(s))
+    # Dismissed at once, they may never be seen at all.
+    s.wait_for("the messages to show after %s (a click that reaches the companion dismisses them)" % what,
+               lambda: messages_shown(s))
     time.sleep(1.0)
     check(messages_shown(s), "%s: the messages were dismissed at once\n%s" % (what, s.snapshot()))
     s.keys("Escape")
