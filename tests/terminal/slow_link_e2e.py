@@ -158,9 +158,18 @@ def case_tmux_parted_keys(s):
     parted_arrows(s, lambda: lambda title: s.text(4, 9, len(title)) == title)
 
 
-def case_tmux_parted_keys_over_ssh(s):
-    # Behind ssh the wait is long enough that the parted key is never Escape.
-    case_tmux_parted_keys(s)
+def case_tmux_parted_alt_letters(s):
+    # Alt-X and Alt-A parted by 300 ms: with the longer wait (ssh, ESCDELAY)
+    # they stay Alt keys, which only beep here (no companion), instead of
+    # Escape and the letters that end the menu and run entry a.
+    s.tmux("set-option", "-s", "escape-time", "0")
+    s.wait_text(4, 9, FIRST_PAGE_TITLE)
+    for letter in (b"x", b"a"):
+        send_parted(s, b"\x1b", letter, 0.3)
+    time.sleep(0.5)
+    check_nothing_started(s, "Alt-X and Alt-A parted by 300 ms")
+    s.keys("Right")
+    s.wait_text(4, 9, SECOND_PAGE_TITLE)
 
 
 # ----- pastes ----------------------------------------------------------------
@@ -262,8 +271,10 @@ def companion_options():
 CASES = {
     "pty_parted_keys": (case_pty_parted_keys, PtySession, {"prepare": letter_pages}),
     "tmux_parted_keys": (case_tmux_parted_keys, Session, {"prepare": letter_pages}),
-    "tmux_parted_keys_over_ssh": (case_tmux_parted_keys_over_ssh, Session,
-                                  {"prepare": letter_pages, "env": {"SSH_CONNECTION": "192.0.2.1 50000 192.0.2.2 22"}}),
+    "tmux_parted_alt_over_ssh": (case_tmux_parted_alt_letters, Session,
+                                 {"prepare": letter_pages, "env": {"SSH_CONNECTION": "192.0.2.1 50000 192.0.2.2 22"}}),
+    "tmux_parted_alt_escdelay": (case_tmux_parted_alt_letters, Session,
+                                 {"prepare": letter_pages, "env": {"ESCDELAY": "600"}}),
     "paste_bracketed_bytes": (case_paste_bracketed_bytes, Session, {"prepare": letter_pages}),
     "paste_buffer": (case_paste_buffer, Session, {"prepare": letter_pages}),
     "tmux_double_click": (case_tmux_double_click, Session, companion_options()),
