@@ -96,5 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     pieces.finish();
     expect_same(whole, pieces, "random pieces give the same events");
+
+    // Pieces with pauses between some of them, as a slow link parts them: the
+    // events may differ, every answer must still be well formed.
+    Feed paused{options, {}, {}, 0, {}};
+    for (size_t at = 0; at < length;) {
+        random = random * 1103515245u + 12345u;
+        size_t piece = 1 + (random >> 16) % 8;
+        if (piece > length - at) piece = length - at;
+        paused.arrive(stream + at, piece);
+        if ((random >> 8) & 1) paused.finish();
+        at += piece;
+    }
+    paused.finish();
     return 0;
 }
