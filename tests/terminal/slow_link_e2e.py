@@ -210,12 +210,14 @@ MESSAGES_TITLE = "Messages"
 
 def real_companion(s):
     """The real talvern as TALVERN.exe, one screen of messages, page 1 with an
-    entry that runs TALVERN too, COMSPEC kesta-cmd (set in env)."""
+    entry that runs TALVERN too and one that leaves a mark file, COMSPEC
+    kesta-cmd (set in env)."""
     shutil.copy2(os.path.join(os.path.dirname(s.kesta), "companion", "talvern"), os.path.join(s.home, "TALVERN.exe"))
     with open(os.path.join(s.home, "MESSAGES.TXT"), "w") as f:
         f.write("first message\r\nsecond message\r\n")
     with open(os.path.join(s.home, "1"), "wb") as f:
-        f.write(page_bytes(s.kesta, [(b"Messages again", b"D:\\Home", b"TALVERN/message")]))
+        f.write(page_bytes(s.kesta, [(b"Messages again", b"D:\\Home", b"TALVERN/message"),
+                                     (b"Leaves a mark", b"D:\\Home", b"touch MARKED")]))
 
 
 def kesta_cmd(s):
@@ -253,6 +255,19 @@ def case_tmux_double_click(s):
     check_messages_stay(s, "a double click on an entry that runs TALVERN")
 
 
+def case_tmux_double_click_ends_companion(s):
+    # A click ends the messages; the second click of a double click over an
+    # entry must not reach the menu and start that entry.
+    s.wait_text(25, 70, "PAGE 1")
+    s.keys("!")
+    s.wait_for("the messages", lambda: messages_shown(s))
+    double_click(s, 6, 20)
+    s.wait_text(6, 9, "Leaves a mark")
+    time.sleep(1.0)
+    check(not os.path.exists(os.path.join(s.home, "MARKED")),
+          "the second click of the double click that ended the companion started an entry")
+
+
 def case_companion_paste(s):
     s.wait_text(25, 70, "PAGE 1")
     s.keys("!")
@@ -278,6 +293,7 @@ CASES = {
     "paste_bracketed_bytes": (case_paste_bracketed_bytes, Session, {"prepare": letter_pages}),
     "paste_buffer": (case_paste_buffer, Session, {"prepare": letter_pages}),
     "tmux_double_click": (case_tmux_double_click, Session, companion_options()),
+    "tmux_double_click_ends_companion": (case_tmux_double_click_ends_companion, Session, companion_options()),
     "companion_paste": (case_companion_paste, Session, companion_options()),
 }
 
