@@ -136,8 +136,7 @@ void input_poll() {
 // reporting was switched off, every report it will ever send has arrived; up to
 // that answer the reports are dropped and keys are kept for the menu. Bytes
 // after the answer stay for the child. With no button down and no held
-// clicks nothing is asked, so that keys typed ahead reach the child. What the
-// decoder kept of a sequence or a paste is forgotten: the child reads on.
+// clicks nothing is asked, so that keys typed ahead reach the child.
 static bool fence() {
     if (!terminal.HasMouse || !(input.ButtonDown || input.ReportsMayWait)) return true;
     terminal_write(DeviceAttributesRequest, sizeof DeviceAttributesRequest - 1);
@@ -152,6 +151,8 @@ static bool fence() {
     }
 }
 
+// What the decoder kept of a sequence or a paste is forgotten after the fence:
+// the child reads what follows.
 bool input_fence() {
     const bool answered = fence();
     input.ReportsMayWait = false;
