@@ -32,6 +32,7 @@ import threading
 import time
 
 QUIET = 0.08
+MOUSE_ON, MOUSE_OFF = b"\x1b[?1000h", b"\x1b[?1000l"
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
@@ -86,6 +87,19 @@ class Pty:
             time.sleep(0.005)
         got = self.since(t)
         return (got[-1][0], sum(len(c[1]) for c in got)) if got else (None, 0)
+
+    def bytes_seen(self, t, needle, count=1, timeout=5.0):
+        """The time of the output after t in which needle has come count times
+        (None when it did not in time)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            data = b""
+            for at, chunk in self.since(t):
+                data += chunk
+                if data.count(needle) >= count:
+                    return at
+            time.sleep(0.001)
+        return None
 
     def proc_status(self, field):
         try:
@@ -210,6 +224,20 @@ def measure(name, argv, cwd, env, next_key, quit_key, args):
                 got = p.since(sent)
                 time.sleep(0.001)
             res["click ms (to its command)"] = (got[0][0] - sent) * 1000 if got else None
+            # To the hand-over: the menu switches mouse reporting off just before
+            # its program starts. The companion's messages then show, and Escape
+            # brings the menu back. The click waits out a double click's second
+            # press; the key starts its program at once.
+            for what, data in (("click", None), ("key", b"!")):
+                if data is not None:
+                    sent = p.send(data)
+                handed = p.bytes_seen(sent, MOUSE_OFF)
+                res["%s ms (to its program)" % what] = (handed - sent) * 1000 if handed else None
+                if p.bytes_seen(sent, MOUSE_ON) is None:  # the companion is up
+                    break
+                back = p.send(b"\x1b")
+                p.bytes_seen(back, MOUSE_ON)  # the menu again
+                p.burst_after(back, timeout=2)
         res["peak RSS KB"] = max(v for v in (rss, p.proc_status("VmHWM"), 0) if v is not None) or None
         res["still running"] = p.proc.poll() is None
         p.send(quit_key)

@@ -1,6 +1,7 @@
-// Fuzzes the terminal's key, mouse and reply decoder with any byte stream,
-// delivered whole, a byte at a time and in random pieces: the events must be the
-// same whatever the split, and every answer must be well formed.
+// Fuzzes the terminal's key, mouse and reply decoder (with its state: pastes
+// are dropped) with any byte stream, delivered whole, a byte at a time and in
+// random pieces: the events must be the same whatever the split, and every
+// answer must be well formed.
 #include <stdint.h>
 #include <string.h>
 
@@ -23,6 +24,7 @@ bool same_event(const InputEvent& a, const InputEvent& b) {
 // input ends is settled as after the escape wait.
 struct Feed {
     DecoderOptions Options;
+    DecoderState State;
     std::vector<uint8_t> Buffer;
     size_t Start = 0;  // the first byte not decoded yet
     std::vector<InputEvent> Events;
@@ -33,7 +35,7 @@ struct Feed {
             // A copy of the exact length: a look past the buffered bytes is a report.
             uint8_t* bytes = new uint8_t[length];
             memcpy(bytes, Buffer.data() + Start, static_cast<size_t>(length));
-            DecodeResult r = decode_input(bytes, length, settled, Options);
+            DecodeResult r = decode_stream(State, bytes, length, settled, Options);
             delete[] bytes;
             if (r.Status == DecodeStatus::NeedMore) {
                 FUZZ_CHECK(!settled, "a settled buffer never waits for more");
@@ -75,16 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* stream = data + 2;
     const size_t length = size - 2;
 
-    Feed whole{options, {}, 0, {}};
+    Feed whole{options, {}, {}, 0, {}};
     whole.arrive(stream, length);
     whole.finish();
 
-    Feed bytewise{options, {}, 0, {}};
+    Feed bytewise{options, {}, {}, 0, {}};
     for (size_t i = 0; i < length; ++i) bytewise.arrive(stream + i, 1);
     bytewise.finish();
     expect_same(whole, bytewise, "a byte at a time gives the same events");
 
-    Feed pieces{options, {}, 0, {}};
+    Feed pieces{options, {}, {}, 0, {}};
     for (size_t at = 0; at < length;) {
         random = random * 1103515245u + 12345u;
         size_t piece = 1 + (random >> 16) % 8;
@@ -94,5 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     pieces.finish();
     expect_same(whole, pieces, "random pieces give the same events");
+
+    // Pieces with pauses between some of them, as a slow link parts them: the
+    // events may differ, every answer must still be well formed.
+    Feed paused{options, {}, {}, 0, {}};
+    for (size_t at = 0; at < length;) {
+        random = random * 1103515245u + 12345u;
+        size_t piece = 1 + (random >> 16) % 8;
+        if (piece > length - at) piece = length - at;
+        paused.arrive(stream + at, piece);
+        if ((random >> 8) & 1) paused.finish();
+        at += piece;
+    }
+    paused.finish();
     return 0;
 }

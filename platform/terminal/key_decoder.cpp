@@ -333,3 +333,103 @@ DecodeResult decode_input(const uint8_t* bytes, int length, bool no_more_coming,
     if (bytes[1] >= 0x80) return key(1, 0x1B, ScanEscape);  // Escape, then a character of its own
     return alt_key(bytes[1]);
 }
+
+namespace {
+
+const uint8_t PasteStart[] = {0x1B, '[', '2', '0', '0', '~'};
+const uint8_t PasteEnd[] = {0x1B, '[', '2', '0', '1', '~'};
+const int PasteMarkerLength = 6;
+
+bool is_paste_start(const uint8_t* bytes, int length) {
+    if (length != PasteMarkerLength) return false;
+    for (int i = 0; i < length; ++i)
+        if (bytes[i] != PasteStart[i]) return false;
+    return true;
+}
+
+// Inside a paste: drops bytes up to and with the end marker, or all of them.
+DecodeResult paste_bytes(DecoderState& state, const uint8_t* bytes, int length) {
+    int i = 0;
+    while (i < length) {
+        const uint8_t b = bytes[i++];
+        if (b == PasteEnd[state.PasteEndMatched]) {
+            if (++state.PasteEndMatched == PasteMarkerLength) {
+                state.InPaste = false;
+                state.PasteEndMatched = 0;
+                break;
+            }
+        } else {
+            state.PasteEndMatched = b == 0x1B ? 1 : 0;
+        }
+    }
+    return reject(i);
+}
+
+// An answer that used the whole of bytes[0..length): a settled sequence. Its
+// last ESC on starts a CSI or SS3 sequence (or is a lone ESC) whose rest may
+// still come; keep it.
+void keep_settled(DecoderState& state, const uint8_t* bytes, int length) {
+    int at = length - 1;
+    while (at >= 0 && bytes[at] != 0x1B) --at;
+    if (at < 0) return;
+    const int kept = length - at;
+    if (kept > TakenSequenceMax) return;
+    if (kept >= 2 && bytes[at + 1] != '[' && bytes[at + 1] != 'O') return;
+    for (int i = 0; i < kept; ++i) state.Taken[i] = bytes[at + i];
+    state.TakenLength = kept;
+}
+
+// bytes after a settled start of a sequence, read as its rest. False when they
+// are no rest of it: they are then read on their own.
+bool continue_taken(DecoderState& state, const uint8_t* bytes, int length, bool no_more_coming,
+                    const DecoderOptions& options, DecodeResult* result) {
+    const int taken = state.TakenLength;
+    if (taken == 1 && bytes[0] != '[' && bytes[0] != 'O') return false;
+    uint8_t joined[TakenSequenceMax + 160];
+    const int room = static_cast<int>(sizeof joined) - taken;
+    const int added = length < room ? length : room;
+    for (int i = 0; i < taken; ++i) joined[i] = state.Taken[i];
+    for (int i = 0; i < added; ++i) joined[taken + i] = bytes[i];
+    DecodeResult r = decode_input(joined, taken + added, false, options);
+    if (r.Status == DecodeStatus::NeedMore) {
+        if (!no_more_coming) {
+            *result = r;
+            return true;
+        }
+        // Cut again: this piece is dropped and joins what was taken.
+        if (taken + added <= TakenSequenceMax) {
+            for (int i = 0; i < added; ++i) state.Taken[taken + i] = bytes[i];
+            state.TakenLength = taken + added;
+        } else {
+            state.TakenLength = 0;
+        }
+        *result = reject(added);
+        return true;
+    }
+    if (r.Consumed <= taken) return false;  // the first new byte broke the sequence
+    if (r.Status == DecodeStatus::Reject && is_paste_start(joined, r.Consumed)) state.InPaste = true;
+    state.TakenLength = 0;
+    r.Consumed -= taken;
+    *result = r;
+    return true;
+}
+
+}  // namespace
+
+DecodeResult decode_stream(DecoderState& state, const uint8_t* bytes, int length, bool no_more_coming,
+                           const DecoderOptions& options) {
+    if (length <= 0) return need_more();
+    if (state.InPaste) return paste_bytes(state, bytes, length);
+    if (state.TakenLength > 0) {
+        DecodeResult r;
+        if (continue_taken(state, bytes, length, no_more_coming, options, &r)) return r;
+        state.TakenLength = 0;
+    }
+    DecodeResult r = decode_input(bytes, length, false, options);
+    if (r.Status == DecodeStatus::NeedMore && no_more_coming) {
+        r = decode_input(bytes, length, true, options);
+        if (r.Consumed == length) keep_settled(state, bytes, length);
+    }
+    if (r.Status == DecodeStatus::Reject && is_paste_start(bytes, r.Consumed)) state.InPaste = true;
+    return r;
+}

@@ -50,6 +50,31 @@ struct DecodeResult {
 DecodeResult decode_input(const uint8_t* bytes, int length, bool no_more_coming,
                           const DecoderOptions& options);
 
+// What the decoder carries from one event to the next, for decode_stream.
+enum : int { TakenSequenceMax = 32 };
+struct DecoderState {
+    // The start of a sequence that the escape wait settled and gave out as it
+    // stood (a lone ESC as Escape, ESC [ as Alt-[, a cut sequence dropped). A
+    // slow link can deliver the rest later: when it completes a known
+    // sequence, that key is read, never its letters. The caller empties this
+    // after a long quiet.
+    uint8_t Taken[TakenSequenceMax];
+    int TakenLength;
+    // Between a paste's "ESC [ 200 ~" and "ESC [ 201 ~" every byte is dropped:
+    // pasted text is no keys. PasteEndMatched counts the end marker's bytes
+    // seen so far, so the marker may be split anywhere. The caller ends a
+    // paste whose end marker never comes.
+    bool InPaste;
+    uint8_t PasteEndMatched;
+};
+
+// decode_input over a stream: the same events, with the state above. A paste
+// is dropped whole, in Reject answers; the rest of a sequence whose start was
+// already settled is that sequence's key (or dropped with it when it names
+// none); a piece of it that comes alone and is settled again is dropped too.
+DecodeResult decode_stream(DecoderState& state, const uint8_t* bytes, int length, bool no_more_coming,
+                           const DecoderOptions& options);
+
 // The scan code of a printable ASCII character (20h..7Eh) on a US keyboard.
 uint8_t printable_scan_code(uint8_t character);
 

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,7 +18,16 @@ namespace {
 const char DeviceAttributesRequest[] = "\033[c";
 const int FenceWaitMs = 1000;  // a terminal that has not answered by then never will
 
+int escape_wait() {
+    if (!input.EscapeWaitChosen) {
+        input.EscapeWaitMs = escape_wait_ms(getenv("ESCDELAY"), getenv("SSH_CONNECTION") != nullptr);
+        input.EscapeWaitChosen = true;
+    }
+    return input.EscapeWaitMs;
+}
+
 void push_key(uint8_t character, uint8_t scan) {
+    input.PressLast = false;
     if (input.KeyCount >= KeyQueueSize) return;
     input.Keys[input.KeyCount++] = QueuedKey{character, scan};
 }
@@ -35,6 +45,10 @@ void take_mouse(const InputEvent& event) {
         event.Action == MouseAction::MiddlePress)
         input.ButtonDown = true;
     if (event.Action == MouseAction::RightPress && input.RightPresses < 0x7FFF) ++input.RightPresses;
+    if (event.Action == MouseAction::LeftPress || event.Action == MouseAction::RightPress) {
+        input.PressLast = true;
+        input.PressAt = monotonic_ms();
+    }
 }
 
 // The terminal went away: give back what can be given and end like a hangup.
@@ -49,10 +63,10 @@ void take_mouse(const InputEvent& event) {
 // reports are dropped and decoding stops after the answer to the fence's
 // request, which it reports; other replies of the terminal are never keys.
 bool decode_bytes(bool fencing) {
-    const bool settled = monotonic_ms() - input.Arrived >= EscapeWaitMs;
+    const bool settled = monotonic_ms() - input.Arrived >= escape_wait();
     bool answered = false;
     while (!answered && input.ByteCount > 0 && (fencing || input.KeyCount < KeyQueueSize)) {
-        DecodeResult r = decode_input(input.Bytes, input.ByteCount, settled, input.Decoder);
+        DecodeResult r = decode_stream(input.State, input.Bytes, input.ByteCount, settled, input.Decoder);
         if (r.Status == DecodeStatus::NeedMore) break;
         if (r.Status == DecodeStatus::Ok) {
             if (r.Event.IsReply) {
@@ -82,7 +96,15 @@ bool read_byte(int timeout) {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     if (n <= 0) lost_terminal();
     input.ByteCount += static_cast<int>(n);
-    input.Arrived = monotonic_ms();
+    // After a long quiet, a sequence settled before it has no rest to come,
+    // and a paste whose end marker never came is over.
+    const int64_t now = monotonic_ms();
+    if (now - input.Arrived > escape_wait() + LateSequenceMs) input.State.TakenLength = 0;
+    if (now - input.Arrived >= PasteQuietMs) {
+        input.State.InPaste = false;
+        input.State.PasteEndMatched = 0;
+    }
+    input.Arrived = now;
     return true;
 }
 
@@ -113,10 +135,10 @@ void input_poll() {
 // terminal answers requests in order, so once it has answered one sent after
 // reporting was switched off, every report it will ever send has arrived; up to
 // that answer the reports are dropped and keys are kept for the menu. Bytes
-// after the answer stay for the child. With no button down nothing is asked, so
-// that keys typed ahead reach the child.
-bool input_fence() {
-    if (!terminal.HasMouse || !input.ButtonDown) return true;
+// after the answer stay for the child. With no button down and no held
+// clicks nothing is asked, so that keys typed ahead reach the child.
+static bool fence() {
+    if (!terminal.HasMouse || !(input.ButtonDown || input.ReportsMayWait)) return true;
     terminal_write(DeviceAttributesRequest, sizeof DeviceAttributesRequest - 1);
     const int64_t deadline = monotonic_ms() + FenceWaitMs;
     for (;;) {
@@ -127,6 +149,38 @@ bool input_fence() {
         int settle = input_settle_ms();
         read_byte(settle >= 0 && settle < left ? settle : left);
     }
+}
+
+// What the decoder kept of a sequence or a paste is forgotten after the fence:
+// the child reads what follows.
+bool input_fence() {
+    const bool answered = fence();
+    input.ReportsMayWait = false;
+    input.State = DecoderState{};
+    return answered;
+}
+
+void input_hold_clicks() {
+    if (!terminal.HasMouse || !input.PressLast) return;
+    input.PressLast = false;
+    const int64_t until = input.PressAt + DoubleClickMs;
+    if (monotonic_ms() >= until) return;
+    input.ReportsMayWait = true;
+    // Nothing is read meanwhile: the fence reads it all, reports dropped.
+    for (int64_t left = until - monotonic_ms(); left > 0; left = until - monotonic_ms())
+        poll(nullptr, 0, static_cast<int>(left));
+}
+
+int escape_wait_ms(const char* escdelay, bool remote) {
+    const int fallback = remote ? RemoteEscapeWaitMs : LocalEscapeWaitMs;
+    if (escdelay == nullptr || *escdelay == 0) return fallback;
+    long value = 0;
+    for (const char* p = escdelay; *p; ++p) {
+        if (*p < '0' || *p > '9') return fallback;
+        value = value * 10 + (*p - '0');
+        if (value > MaxEscapeWaitMs) return MaxEscapeWaitMs;
+    }
+    return static_cast<int>(value);
 }
 
 uint16_t input_pop_key() {
@@ -140,6 +194,6 @@ uint16_t input_pop_key() {
 
 int input_settle_ms() {
     if (input.ByteCount == 0) return -1;
-    int settle = static_cast<int>(input.Arrived + EscapeWaitMs - monotonic_ms());
+    int settle = static_cast<int>(input.Arrived + escape_wait() - monotonic_ms());
     return settle < 0 ? 0 : settle;
 }

@@ -357,6 +357,7 @@ void terminal_beep() {
 void terminal_before_child() {
     terminal_update();
     if (!terminal.Started) return;
+    input_hold_clicks();  // the rest of a double click must not reach the child
     if (terminal.HasMouse) output_append(output, MouseOff);
     if (xterm_modes) output_append(output, MetaRestore);
     flush_output();
@@ -386,6 +387,7 @@ void terminal_child_screen_again() {
 void terminal_close() {
     if (terminal.Started) {
         terminal_update();
+        input_hold_clicks();  // nor what runs after this program
         terminal_write(restore_text, restore_length);
         input_fence();  // before the modes go back and the shell may read a report
         terminal.Started = false;

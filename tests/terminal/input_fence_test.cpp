@@ -1,5 +1,7 @@
 // The terminal's input layer on a socket that stands in for the terminal: a
-// click is taken whole before a child starts, and typed-ahead keys are kept.
+// click is taken whole before a child starts, and typed-ahead keys are kept; a
+// double click's second click is held back from the child; a key parted by a
+// slow link and a paste without its end marker.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_screen.h"
@@ -38,6 +41,8 @@ protected:
         terminal.Started = true;
         terminal.HasMouse = true;
         input.Decoder.Utf8Input = true;
+        input.EscapeWaitMs = LocalEscapeWaitMs;
+        input.EscapeWaitChosen = true;
         sent_to_terminal.clear();
     }
     void TearDown() override {
@@ -109,6 +114,84 @@ TEST_F(InputFence, ATerminalThatNeverAnswers) {
     EXPECT_FALSE(input_fence());
     EXPECT_EQ(input.KeyCount, 0);
     EXPECT_EQ(unread(), "");
+}
+
+// The second click of a double click comes 100 ms after the first, once the
+// menu has started its command on the first press: it reaches no child.
+TEST_F(InputFence, TheSecondClickOfADoubleClickIsHeldBackFromTheChild) {
+    type(std::string(Press) + Release);
+    input_poll();
+    ASSERT_EQ(input.LeftPresses, 1);
+    input.LeftPresses = 0;  // the menu took the click and starts its command
+    input_poll();           // the release
+    ASSERT_FALSE(input.ButtonDown);
+    std::thread second([this] {
+        usleep(100 * 1000);
+        type(std::string(Press) + Release + Answer + "zz");
+    });
+    input_hold_clicks();
+    EXPECT_TRUE(input_fence());
+    second.join();
+    EXPECT_EQ(sent_to_terminal, "\033[c");
+    EXPECT_EQ(input.LeftPresses, 0);
+    EXPECT_EQ(input.KeyCount, 0);
+    EXPECT_EQ(unread(), "zz");
+}
+
+TEST_F(InputFence, AKeyStartsItsCommandWithoutAHold) {
+    type(std::string(Press) + Release + "a");  // a click, then the key that starts a command
+    input_poll();
+    input.LeftPresses = 0;
+    input_poll();
+    ASSERT_EQ(input.KeyCount, 1);
+    input_hold_clicks();
+    type("ls\r");
+    EXPECT_TRUE(input_fence());
+    EXPECT_EQ(sent_to_terminal, "");
+    EXPECT_EQ(unread(), "ls\r");
+}
+
+TEST(EscapeWait, EscdelayInMillisecondsElseLongerOverSsh) {
+    struct Case {
+        const char* Escdelay;
+        bool Remote;
+        int Wait;
+    };
+    const Case cases[] = {
+        {nullptr, false, LocalEscapeWaitMs}, {nullptr, true, RemoteEscapeWaitMs}, {"0", true, 0},
+        {"250", false, 250},  {"250", true, 250}, {"", true, RemoteEscapeWaitMs},
+        {"-5", false, LocalEscapeWaitMs}, {"1e3", true, RemoteEscapeWaitMs},
+        {"99999999999999999999", false, MaxEscapeWaitMs},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(escape_wait_ms(c.Escdelay, c.Remote), c.Wait) << (c.Escdelay ? c.Escdelay : "unset") << c.Remote;
+}
+
+// ESC, a pause longer than the wait, then the rest of Right: Escape (no
+// command), then Right, and no letters.
+TEST_F(InputFence, ARightArrowPartedByTheLinkPages) {
+    type("\033");
+    input_poll();
+    usleep((LocalEscapeWaitMs + 60) * 1000);
+    EXPECT_EQ(input_pop_key(), 0x011B);
+    type("[C");
+    EXPECT_EQ(input_pop_key(), 0x4D00);
+    EXPECT_EQ(input.KeyCount, 0);
+    EXPECT_EQ(unread(), "");
+}
+
+// A paste whose end marker never comes swallows keys only until a quiet.
+TEST_F(InputFence, APasteWithoutItsEndEndsAfterAQuiet) {
+    type("\033[200~xabc");
+    for (int i = 0; i < 3; ++i) input_poll();
+    type("x");
+    input_poll();
+    EXPECT_EQ(input.KeyCount, 0);
+    usleep((PasteQuietMs + 100) * 1000);
+    type("b");
+    input_poll();
+    ASSERT_EQ(input.KeyCount, 1);
+    EXPECT_EQ(input.Keys[0].Character, 'b');
 }
 
 TEST_F(InputFence, RepliesAndStrayReleasesAreNoKeysOrClicks) {

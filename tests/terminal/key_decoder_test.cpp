@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/terminal/key_decoder.h"
 
@@ -583,5 +584,149 @@ const MouseCase Mice[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Mouse, MouseTable, testing::ValuesIn(Mice));
+
+}  // namespace
+
+namespace {
+
+// The decoder over a stream, as the terminal input drives it: bytes arrive in
+// pieces and are decoded as far as they go; pause() is the escape wait running
+// out, which settles what is still open. Events are kept in a readable form.
+struct Stream {
+    DecoderState State{};
+    std::string Buffer;
+    std::vector<std::string> Events;
+
+    void decode(bool settled) {
+        while (!Buffer.empty()) {
+            DecodeResult r = decode_stream(State, reinterpret_cast<const uint8_t*>(Buffer.data()),
+                                           static_cast<int>(Buffer.size()), settled, Options);
+            if (r.Status == DecodeStatus::NeedMore) return;
+            ASSERT_GE(r.Consumed, 1);
+            ASSERT_LE(r.Consumed, static_cast<int>(Buffer.size()));
+            if (r.Status == DecodeStatus::Ok) Events.push_back(name(r.Event));
+            Buffer.erase(0, static_cast<size_t>(r.Consumed));
+        }
+    }
+    void arrive(const std::string& bytes) {
+        Buffer += bytes;
+        decode(false);
+    }
+    void pause() { decode(true); }
+
+    static std::string name(const InputEvent& e) {
+        char text[32];
+        if (e.IsReply) snprintf(text, sizeof text, "reply %c%c", e.ReplyMarker, e.ReplyFinal);
+        else if (e.IsMouse) snprintf(text, sizeof text, "mouse %d at %d,%d", static_cast<int>(e.Action), e.Column, e.Row);
+        else if (e.Character >= 0x20 && e.Character < 0x7F) snprintf(text, sizeof text, "'%c'", e.Character);
+        else snprintf(text, sizeof text, "%02X/%02X", e.Character, e.Scan);
+        return text;
+    }
+};
+
+std::vector<std::string> events_of(const std::string& bytes) {
+    Stream s;
+    s.arrive(bytes);
+    s.pause();
+    return s.Events;
+}
+
+const std::string Escape = "1B/01", AltBracket = "00/1A", AltO = "00/18";
+
+// A slow link parts a sequence after any byte, for longer than the escape wait:
+// what came first is settled, and the rest, when it comes, is still the key.
+// Only Escape, or Alt-[ or Alt-O for ESC [ and ESC O, may come before it.
+TEST(KeyStream, ASequencePartedByAPauseIsStillItsKeyAndNeverLetters) {
+    const std::string sequences[] = {"\x1b[C", "\x1bOC", "\x1b[D", "\x1b[15~", "\x1b[1;5D", "\x1b[[A",
+                                     "\x1b[<0;45;21M", "\x1b[M !!", "\x1b[?1;2c"};
+    for (const std::string& whole : sequences) {
+        const std::vector<std::string> expected = events_of(whole);
+        ASSERT_EQ(expected.size(), 1u) << visible(whole);
+        for (size_t cut = 1; cut < whole.size(); ++cut) {
+            Stream s;
+            s.arrive(whole.substr(0, cut));
+            s.pause();
+            s.arrive(whole.substr(cut));
+            s.pause();
+            const std::string what = visible(whole.substr(0, cut)) + " | pause | " + visible(whole.substr(cut));
+            ASSERT_FALSE(s.Events.empty()) << what;
+            EXPECT_EQ(s.Events.back(), expected[0]) << what;
+            for (size_t i = 0; i + 1 < s.Events.size(); ++i)
+                EXPECT_TRUE(s.Events[i] == Escape || s.Events[i] == AltBracket || s.Events[i] == AltO)
+                    << what << ": event " << s.Events[i];
+        }
+    }
+    // Parted twice: ESC, then '[' alone, then C.
+    Stream twice;
+    for (const char* piece : {"\x1b", "[", "C"}) {
+        twice.arrive(piece);
+        twice.pause();
+    }
+    EXPECT_EQ(twice.Events, (std::vector<std::string>{Escape, "00/4D"}));
+}
+
+TEST(KeyStream, WhatFollowsALoneEscapeAndIsNoSequenceIsReadOnItsOwn) {
+    struct After {
+        const char* Bytes;
+        std::vector<std::string> Events;
+    };
+    const After cases[] = {
+        {"a", {"'a'"}},               // not Alt-A
+        {"\x1b[C", {"00/4D"}},        // a whole key of its own
+        {"\r", {"0D/1C"}},
+        {"[99~x", {"'x'"}},           // an unknown sequence is dropped whole, as ever
+        {"[1\x03", {"03/2E"}},        // broken by a control byte
+    };
+    for (const After& c : cases) {
+        Stream s;
+        s.arrive("\x1b");
+        s.pause();
+        s.arrive(c.Bytes);
+        s.pause();
+        std::vector<std::string> expected = {Escape};
+        expected.insert(expected.end(), c.Events.begin(), c.Events.end());
+        EXPECT_EQ(s.Events, expected) << visible(c.Bytes);
+    }
+}
+
+// Bracketed paste: nothing between the markers is a key, wherever the reads
+// part the text and the markers, and keys after the end marker are keys.
+TEST(KeyStream, APasteIsDroppedWholeHoweverItIsParted) {
+    const std::string pastes[] = {"xabc", "a hello", "\x1b[C\x1b", "[201", "\x1b[201\x1b[20~", ""};
+    for (const std::string& text : pastes) {
+        const std::string whole = "\x1b[200~" + text + "\x1b[201~" + "q";
+        EXPECT_EQ(events_of(whole), (std::vector<std::string>{"'q'"})) << visible(whole);
+        for (size_t cut = 1; cut < whole.size(); ++cut) {
+            for (bool pause_between : {false, true}) {
+                Stream s;
+                s.arrive(whole.substr(0, cut));
+                if (pause_between) s.pause();
+                s.arrive(whole.substr(cut));
+                s.pause();
+                std::vector<std::string> expected = {"'q'"};
+                if (pause_between && cut == 1) expected.insert(expected.begin(), Escape);
+                if (pause_between && cut == 2) expected.insert(expected.begin(), AltBracket);
+                EXPECT_EQ(s.Events, expected) << visible(whole.substr(0, cut)) << (pause_between ? " | pause | " : " | ")
+                                              << visible(whole.substr(cut));
+            }
+        }
+        Stream bytewise;
+        for (char b : whole) {
+            bytewise.arrive(std::string(1, b));
+            bytewise.pause();
+        }
+        EXPECT_EQ(bytewise.Events.back(), "'q'") << visible(whole);
+        for (size_t i = 0; i + 1 < bytewise.Events.size(); ++i)
+            EXPECT_TRUE(bytewise.Events[i] == Escape || bytewise.Events[i] == AltBracket) << visible(whole);
+    }
+    // Without its end marker a paste goes on (the terminal input ends it after a quiet).
+    Stream open;
+    open.arrive("\x1b[200~xabc");
+    open.pause();
+    open.arrive("x");
+    open.pause();
+    EXPECT_TRUE(open.Events.empty());
+    EXPECT_TRUE(open.State.InPaste);
+}
 
 }  // namespace

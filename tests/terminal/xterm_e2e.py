@@ -38,6 +38,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_e2e import RECORDER, TIMEOUT, Session, check, check_equal, page_bytes, parse_capture  # noqa: E402
+from slow_link_e2e import MESSAGES_BUTTON, check_messages_stay, kesta_cmd, real_companion  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORD_CHILD = os.path.join(HERE, "record_child.py")
@@ -410,6 +411,16 @@ def companion_case(key, scan):
     return run
 
 
+def double_click_case(row, column, what):
+    # The real talvern: the second click of the pair must not dismiss it.
+    def run(s):
+        s.wait_menu()
+        x, y = s.pixel(row, column)
+        s.xdo("mousemove", "--sync", x, y, "click", "--repeat", "2", "--delay", "100", "1")
+        check_messages_stay(s, "a double click on " + what)
+    return run
+
+
 def case_screen(s):
     s.wait_text(4, 9, "Record one")
     corner, title = s.cell(1, 1), s.cell(4, 9)
@@ -432,6 +443,10 @@ CASES = {
     "alt_letter": (companion_case("alt+a", 0x1E), {"prepare": with_companion}),
     "restore": (case_restore, {}),
     "restore_meta_set": (case_restore, {"resources": ["metaSendsEscape: true"]}),
+    "double_click_messages": (double_click_case(*MESSAGES_BUTTON, "the messages button"),
+                              {"prepare": real_companion, "env": {"COMSPEC": kesta_cmd}}),
+    "double_click_entry": (double_click_case(4, 20, "an entry that runs TALVERN"),
+                           {"prepare": real_companion, "env": {"COMSPEC": kesta_cmd}}),
 }
 
 
