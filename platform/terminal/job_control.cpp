@@ -215,33 +215,61 @@ void resize_signal(int) {
     errno = saved_errno;
 }
 
-// Stops the menu as SIGTSTP's default would, and returns once it continues, or
-// at once when the kernel discards the stop (an orphaned group).
-void stop_self() {
+// Stops the menu as the default action of number (SIGTSTP, SIGTTOU) would, and
+// returns once it continues, or at once when the kernel discards the stop (an
+// orphaned group).
+void stop_self(int number) {
     struct sigaction ours, fallback;
     memset(&fallback, 0, sizeof fallback);
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
-    sigaction(SIGTSTP, &fallback, &ours);
+    sigaction(number, &fallback, &ours);
     sigset_t only, old;
     sigemptyset(&only);
-    sigaddset(&only, SIGTSTP);
-    raise(SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &only, &old);  // inside the handler SIGTSTP is blocked
+    sigaddset(&only, number);
+    raise(number);
+    sigprocmask(SIG_UNBLOCK, &only, &old);  // inside its own handler the signal is blocked
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    sigaction(SIGTSTP, &ours, nullptr);
+    sigaction(number, &ours, nullptr);
+}
+
+// The terminal's foreground group is neither the menu's nor its child's: the
+// shell took the terminal when the menu stopped and has not given it back, so
+// the menu was continued in the background (bg, or a continue sent from
+// elsewhere). A terminal without job control (tcgetpgrp fails) is never taken.
+bool terminal_taken() {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    if (foreground <= 0 || foreground == getpgrp()) return false;
+    return !(child_group > 0 && foreground == static_cast<pid_t>(child_group));
+}
+
+// A background job that touches its terminal is stopped until the shell's fg
+// makes it the foreground again; the menu does the same before it takes the
+// terminal, rather than take it from the shell (whose next read would fail and
+// end the user's session). It stops as a job's terminal output stops it, and
+// looks again at each continue. In an orphaned group, whose stops the kernel
+// discards, it looks again every 100 ms instead.
+void wait_for_terminal_again() {
+    while (terminal_taken()) {
+        if (own_group_orphaned()) {
+            for (int step = 0; step < 10; ++step) pause_briefly();
+        } else {
+            stop_self(SIGTTOU);
+        }
+    }
 }
 
 // A suspend. While a child runs in the foreground the child's group is
 // suspended and the wait does the rest; otherwise the menu gives the terminal
-// back, stops, and the wait takes the terminal again when it continues.
+// back (unless the shell already has it), stops, and the wait takes the
+// terminal again when it continues.
 void suspend_signal(int) {
     int saved_errno = errno;
     if (running_child > 0) {
         if (child_foreground) killpg(child_group, SIGTSTP);
     } else {
-        terminal_restore_from_signal();
-        stop_self();
+        if (!terminal_taken()) terminal_restore_from_signal();
+        stop_self(SIGTSTP);
         continue_pending = 1;
         wake();
     }
@@ -249,12 +277,14 @@ void suspend_signal(int) {
 }
 
 // A continue, whatever stopped the menu. While it waits for a child, the child's
-// group gets the terminal and a continue of its own here; otherwise the wait
-// takes the terminal again.
+// group gets the terminal and a continue of its own here, once the terminal is
+// the menu's (continued in the background, the menu stops again first);
+// otherwise the wait takes the terminal again.
 void continue_signal(int) {
     int saved_errno = errno;
     continue_pending = 1;
     if (waiting_for_child && child_foreground) {
+        wait_for_terminal_again();
         hand_terminal_to(static_cast<pid_t>(child_group));
         killpg(child_group, SIGCONT);
     }
@@ -273,26 +303,31 @@ void install(int number, void (*handler)(int), int flags) {
 
 // The child's own group was stopped (Ctrl-Z reached it, or a stop signal): the
 // menu keeps the child's modes, gives the terminal back and stops as a job of
-// the shell would. Once continued, or at once where no shell could continue it,
-// the child's group gets the terminal, its modes and a continue.
+// the shell would. Once continued with the terminal its own again (fg; after a
+// bg it stops again), or at once where no shell could continue it, the child's
+// group gets the terminal, its modes and a continue. A stop that comes while
+// the shell has the terminal leaves the terminal and its modes alone.
 void child_stopped(pid_t group) {
     struct termios child_modes;
-    const bool have_modes = tcgetattr(STDIN_FILENO, &child_modes) == 0;
-    hand_terminal_to(getpgrp());
-    if (!own_group_orphaned()) {
-        terminal_restore_from_signal();
-        stop_self();
-        // The screen buffer the child had, drawn as it started on, in the modes
-        // it had: nothing typed after the continue meets the menu's raw mode.
-        terminal_child_screen_again();
+    const bool had_terminal = tcgetpgrp(STDIN_FILENO) == group;
+    const bool have_modes = had_terminal && get_terminal_modes(STDIN_FILENO, &child_modes) == 0;
+    if (had_terminal) hand_terminal_to(getpgrp());
+    const bool stops = !own_group_orphaned();
+    if (stops) {
+        if (!terminal_taken()) terminal_restore_from_signal();
+        stop_self(SIGTSTP);
     }
+    wait_for_terminal_again();
+    // The screen buffer the child had, drawn as it started on, in the modes
+    // it had: nothing typed after the continue meets the menu's raw mode.
+    if (stops) terminal_child_screen_again();
     if (have_modes) {
         struct sigaction ignore, old;
         memset(&ignore, 0, sizeof ignore);
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         sigaction(SIGTTOU, &ignore, &old);
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &child_modes);
+        set_terminal_modes(STDIN_FILENO, TCSADRAIN, &child_modes);
         sigaction(SIGTTOU, &old, nullptr);
     }
     continue_pending = 0;
@@ -330,6 +365,8 @@ void signals_install() {
     install(SIGTSTP, suspend_signal, SA_RESTART);
     install(SIGCONT, continue_signal, 0);
 }
+
+void wait_for_terminal() { wait_for_terminal_again(); }
 
 int signals_wake_descriptor() { return wake_pipe[0]; }
 
@@ -383,15 +420,20 @@ int run_child(const char* program, char* const* argv, const char* directory) {
             pid_t r = wait_for_child(child, &status, job ? WUNTRACED : 0);
             waiting_for_child = 0;
             if (r < 0 || !WIFSTOPPED(status)) break;
-            // A child that touched the terminal while the menu had it (after the
-            // menu itself was stopped and continued) only needs it back.
+            // A child that touched the terminal while the menu or the shell had
+            // it (after the menu itself was stopped and continued) only needs it
+            // back, once the menu is in the foreground again.
             if (WSTOPSIG(status) == SIGTTIN || WSTOPSIG(status) == SIGTTOU) {
+                wait_for_terminal_again();
                 hand_terminal_to(child);
                 killpg(child, SIGCONT);
             } else {
                 child_stopped(child);
             }
         }
+        // The terminal is still the ended child's group's, or the shell's when
+        // the menu was continued in the background meanwhile.
+        if (job) wait_for_terminal_again();
         sigset_t all, old_mask;
         sigfillset(&all);
         sigprocmask(SIG_BLOCK, &all, &old_mask);
