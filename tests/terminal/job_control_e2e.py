@@ -8,7 +8,8 @@ keeps reading and running what is typed, the menu is listed as a stopped job,
 and `fg` brings the menu (or the program it started) back.
 
 The scenarios take any session with the methods of menu_e2e's Session plus
-type_line(text); xterm_e2e runs some of them in a real xterm as well.
+type_line(text) and the key name CTRL_Z; xterm_e2e runs them in a real xterm
+as well.
 
 Usage: job_control_e2e.py KESTA CASE
 """
@@ -22,6 +23,8 @@ from menu_e2e import Session, check, check_equal, loop_page  # noqa: E402
 
 class ShellPane(Session):
     """menu_e2e's tmux session with an interactive bash in the pane."""
+
+    CTRL_Z = "C-z"
 
     def __init__(self, kesta, case, **options):
         super().__init__(kesta, case, shell=True, **options)
@@ -138,7 +141,7 @@ def end_menu(s):
 
 def stop(s, how):
     if how == "ctrl-z":
-        s.keys("C-z")
+        s.keys(s.CTRL_Z)
     else:
         os.kill(s.menu, getattr(signal, "SIG" + how))
 

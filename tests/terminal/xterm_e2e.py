@@ -32,12 +32,14 @@ import os
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_e2e import RECORDER, TIMEOUT, Session, check, check_equal, page_bytes, parse_capture  # noqa: E402
+from menu_e2e import RECORDER, TIMEOUT, Session, check, check_equal, loop_page, page_bytes, parse_capture  # noqa: E402
+from job_control_e2e import end_menu, job_case, start_menu  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORD_CHILD = os.path.join(HERE, "record_child.py")
@@ -206,8 +208,15 @@ class XtermSession(Session):
         else:
             self.xdo("mousemove", "--sync", x, y, "mousedown", "1", "mouseup", "1")
 
+    CTRL_Z = "ctrl+z"
+
     def keys(self, *keys):
         self.xdo("key", *keys)
+
+    def type_line(self, text):
+        """Types text as keys, then Return (for a shell in the xterm)."""
+        self.xdo("type", "--delay", "10", text)
+        self.keys("Return")
 
     # ----- the screen
 
@@ -421,6 +430,31 @@ def case_screen(s):
     check_equal(s.text(25, 1, 7), "D:\\Home", "status line")
 
 
+def query_modes(s, name):
+    """Asks xterm for its private modes from the shell, into the log name."""
+    s.type_line('"$PYTHON" "$RECORD_CHILD" --query --total 10 --log "$W/%s"' % name)
+    path = os.path.join(s.work, name)
+    s.wait_for("the answer to the mode query", lambda: os.path.exists(path) and "\nend " in "\n" + s.file(name))
+
+
+def case_meta_after_stop(s):
+    # A stop that gives nothing back leaves the menu's Escape-prefixed Alt in
+    # force; after fg the menu sets it again, and x still gives xterm back the
+    # value it had before the menu.
+    s.wait_for("the shell's prompt", lambda: s.text(1, 1, 2) == "$ ")
+    query_modes(s, "modes-before")
+    start_menu(s)
+    os.kill(s.menu, signal.SIGSTOP)
+    s.wait_for("the shell to report the stopped menu", lambda: s.state(s.menu) == "T"
+               and any("Stopped" in "".join(c.ch for c in row) for row in s.screen()))
+    s.type_line("fg")
+    s.wait_for("the menu's screen in full", lambda: s.text(1, 80, 1) == "\u2557" and s.text(25, 70, 6) == "PAGE 1"
+               and not any("Stopped" in "".join(c.ch for c in row) for row in s.screen()))
+    end_menu(s)
+    query_modes(s, "modes-after")
+    check_modes_given_back(s)
+
+
 CASES = {
     "screen": (case_screen, {}),
     "click_entry": (click_case("click"), {}),
@@ -432,6 +466,10 @@ CASES = {
     "alt_letter": (companion_case("alt+a", 0x1E), {"prepare": with_companion}),
     "restore": (case_restore, {}),
     "restore_meta_set": (case_restore, {"resources": ["metaSendsEscape: true"]}),
+    # The menu as a job of an interactive bash in the xterm.
+    "job_child_bg": (job_case(True, "ctrl-z", "bg"), {"shell": True, "prepare": loop_page}),
+    "job_idle_stop_cont": (job_case(False, "STOP", "CONT"), {"shell": True}),
+    "meta_after_stop": (case_meta_after_stop, {"shell": True, "resources": ["metaSendsEscape: false"]}),
 }
 
 
