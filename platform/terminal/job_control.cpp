@@ -154,6 +154,16 @@ bool own_group_orphaned() {
 
 // ----- the terminal's foreground group -------------------------------------
 
+// The terminal's foreground group is neither the menu's nor its child's: the
+// shell took the terminal when the menu stopped and has not given it back, so
+// the menu was continued in the background (bg, or a continue sent from
+// elsewhere). A terminal without job control (tcgetpgrp fails) is never taken.
+bool terminal_taken() {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    if (foreground <= 0 || foreground == getpgrp()) return false;
+    return !(child_group > 0 && foreground == static_cast<pid_t>(child_group));
+}
+
 void collect_child_nowait() {
     const pid_t child = static_cast<pid_t>(running_child);
     if (child > 0 && !child_reaped && waitpid(child, nullptr, WNOHANG) != 0) child_reaped = 1;
@@ -199,11 +209,14 @@ void wake() {
 }
 
 // Ends the children, takes the terminal back and restores it with
-// async-signal-safe calls, then lets the signal take its ordinary course.
+// async-signal-safe calls (unless the shell has it), then lets the signal take
+// its ordinary course.
 void fatal_signal(int number) {
     end_child(number);
-    if (child_foreground) hand_terminal_to(getpgrp());
-    terminal_restore_from_signal();
+    if (!terminal_taken()) {  // a menu in the background leaves the shell's terminal alone
+        if (child_foreground) hand_terminal_to(getpgrp());
+        terminal_restore_from_signal();
+    }
     signal(number, SIG_DFL);
     raise(number);
 }
@@ -231,16 +244,6 @@ void stop_self(int number) {
     sigprocmask(SIG_UNBLOCK, &only, &old);  // inside its own handler the signal is blocked
     sigprocmask(SIG_SETMASK, &old, nullptr);
     sigaction(number, &ours, nullptr);
-}
-
-// The terminal's foreground group is neither the menu's nor its child's: the
-// shell took the terminal when the menu stopped and has not given it back, so
-// the menu was continued in the background (bg, or a continue sent from
-// elsewhere). A terminal without job control (tcgetpgrp fails) is never taken.
-bool terminal_taken() {
-    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-    if (foreground <= 0 || foreground == getpgrp()) return false;
-    return !(child_group > 0 && foreground == static_cast<pid_t>(child_group));
 }
 
 // A background job that touches its terminal is stopped until the shell's fg

@@ -92,11 +92,16 @@ def start_menu(s):
     s.shell = parent(s.menu)
 
 
+def check_shell_reads(s, marker):
+    """The shell still reads its terminal and runs what is typed."""
+    s.type_line("echo $((6*7))-%s" % marker)
+    s.wait_for("the shell to run a typed command", lambda: shell_runs(s) and on_screen(s, "42-" + marker))
+
+
 def check_shell_alive(s, marker):
     """The shell still reads its terminal and runs what is typed; its job table
     lists the menu as stopped."""
-    s.type_line("echo $((6*7))-%s" % marker)
-    s.wait_for("the shell to run a typed command", lambda: on_screen(s, "42-" + marker))
+    check_shell_reads(s, marker)
     s.type_line('jobs > "$W/jobs-%s"' % marker)
     path = os.path.join(s.work, "jobs-" + marker)
     s.wait_for("the shell to list its jobs", lambda: os.path.exists(path) and s.state(s.menu) is not None
@@ -146,6 +151,28 @@ def stop(s, how):
         os.kill(s.menu, getattr(signal, "SIG" + how))
 
 
+def start_loop(s):
+    s.keys("a")
+    s.wait_for("the loop to start", lambda: os.path.exists(os.path.join(s.work, "loop.pid"))
+               and s.file("loop.pid").endswith("\n"))
+    return int(s.file("loop.pid"))
+
+
+def stop_in_background(s, stop_how, resume_how):
+    """Stops the menu, continues it in the background, and waits until it has
+    run and stopped again."""
+    stop(s, stop_how)
+    s.wait_for("the shell to report the stopped menu", lambda: on_screen(s, "Stopped")
+               and s.state(s.menu) == "T")
+    ran = switches(s.menu)
+    if resume_how == "bg":
+        s.type_line("bg")
+    else:
+        os.kill(s.menu, signal.SIGCONT)
+    s.wait_for("the continued menu to stop again in the background",
+               lambda: shell_runs(s) and s.state(s.menu) == "T" and switches(s.menu) != ran)
+
+
 def job_case(child, stop_how, resume_how):
     """The menu (idle, or with the loop running) is stopped by stop_how, then
     continued in the background by resume_how ("bg" typed, or "CONT" sent while
@@ -159,19 +186,8 @@ def job_case(child, stop_how, resume_how):
             open(hold, "w").close()
         start_menu(s)
         if child:
-            s.keys("a")
-            s.wait_for("the loop to start", lambda: os.path.exists(os.path.join(s.work, "loop.pid"))
-                       and s.file("loop.pid").endswith("\n"))
-        stop(s, stop_how)
-        s.wait_for("the shell to report the stopped menu", lambda: on_screen(s, "Stopped")
-                   and s.state(s.menu) == "T")
-        ran = switches(s.menu)
-        if resume_how == "bg":
-            s.type_line("bg")
-        else:
-            os.kill(s.menu, signal.SIGCONT)
-        s.wait_for("the continued menu to stop again in the background",
-                   lambda: shell_runs(s) and s.state(s.menu) == "T" and switches(s.menu) != ran)
+            start_loop(s)
+        stop_in_background(s, stop_how, resume_how)
         check_shell_alive(s, "alive")
         s.type_line("fg")
         if child:
@@ -190,6 +206,21 @@ def job_case(child, stop_how, resume_how):
     return run
 
 
+def kill_case(child):
+    """kill %1 at the shell ends the menu that waits stopped in the background,
+    and the program it started, and leaves the shell its terminal."""
+    def run(s):
+        start_menu(s)
+        loop = start_loop(s) if child else None
+        stop_in_background(s, "ctrl-z" if child else "TSTP", "bg")
+        s.type_line("kill %1")
+        s.wait_for("the menu to end", lambda: shell_runs(s) and s.state(s.menu) in (None, "Z"))
+        if child:
+            s.wait_for("the loop to end", lambda: s.state(loop) in (None, "Z"))
+        check_shell_reads(s, "after-kill")
+    return run
+
+
 CASES = {
     # The menu alone.
     "idle_tstp_bg": (job_case(False, "TSTP", "bg"), {}),
@@ -198,6 +229,9 @@ CASES = {
     "child_ctrl_z_bg": (job_case(True, "ctrl-z", "bg"), {"prepare": loop_page}),
     "child_tstp_cont": (job_case(True, "TSTP", "CONT"), {"prepare": loop_page}),
     "child_stop_bg": (job_case(True, "STOP", "bg"), {"prepare": loop_page}),
+    # Ended while it waits in the background.
+    "idle_kill_bg": (kill_case(False), {}),
+    "child_kill_bg": (kill_case(True), {"prepare": loop_page}),
 }
 
 
