@@ -18,7 +18,11 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_e2e import Session, check, check_equal, loop_page  # noqa: E402
+from menu_e2e import RECORDER, Session, check, check_equal, loop_page, page_bytes  # noqa: E402
+
+# The recorder, and then: "LESS" pages a text file with less.
+assert RECORDER.count('case "$2" in\n') == 1
+LESS_RECORDER = RECORDER.replace('case "$2" in\n', 'case "$2" in\nLESS*) exec less "$W/text" ;;\n')
 
 
 class ShellPane(Session):
@@ -221,6 +225,33 @@ def kill_case(child):
     return run
 
 
+def less_page(s):
+    with open(os.path.join(s.work, "text"), "w") as f:
+        f.write("".join("line %d of the text\n" % n for n in range(1, 100)))
+    with open(os.path.join(s.home, "1"), "wb") as f:
+        f.write(page_bytes(s.kesta, [(b"Pager", b"D:\\Home", b"LESS")]))
+
+
+def case_less_bg(s):
+    # less gives the terminal back and stops itself on Ctrl-Z; after bg the
+    # menu waits stopped, and fg brings less back on its page, keys and all.
+    start_menu(s)
+    s.keys("a")
+    s.wait_for("less to show the text", lambda: on_screen(s, "line 1 of the text"))
+    s.keys("Space")
+    s.wait_for("less to page", lambda: on_screen(s, "line 30 of the text") and not on_screen(s, "line 1 of"))
+    stop_in_background(s, "ctrl-z", "bg")
+    check_shell_alive(s, "alive")
+    s.type_line("fg")
+    s.wait_for("less to show its page again", lambda: on_screen(s, "line 30 of the text")
+               and not on_screen(s, "alive"))
+    s.keys("g")
+    s.wait_for("less to take keys", lambda: on_screen(s, "line 1 of the text"))
+    s.keys("q")
+    s.wait_text(4, 9, "Pager")
+    end_menu(s)
+
+
 CASES = {
     # The menu alone.
     "idle_tstp_bg": (job_case(False, "TSTP", "bg"), {}),
@@ -229,6 +260,8 @@ CASES = {
     "child_ctrl_z_bg": (job_case(True, "ctrl-z", "bg"), {"prepare": loop_page}),
     "child_tstp_cont": (job_case(True, "TSTP", "CONT"), {"prepare": loop_page}),
     "child_stop_bg": (job_case(True, "STOP", "bg"), {"prepare": loop_page}),
+    "child_less_bg": (case_less_bg, {"recorder": LESS_RECORDER, "prepare": less_page,
+                                     "env": {"LESSHISTFILE": "-", "LESS": None}}),
     # Ended while it waits in the background.
     "idle_kill_bg": (kill_case(False), {}),
     "child_kill_bg": (kill_case(True), {"prepare": loop_page}),
