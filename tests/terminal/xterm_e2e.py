@@ -39,7 +39,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_e2e import RECORDER, TIMEOUT, Session, check, check_equal, loop_page, page_bytes, parse_capture  # noqa: E402
-from job_control_e2e import end_menu, job_case, start_menu  # noqa: E402
+from job_control_e2e import end_menu, job_case, loop_reads, screen_text, start_loop, start_menu  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORD_CHILD = os.path.join(HERE, "record_child.py")
@@ -438,18 +438,27 @@ def query_modes(s, name):
 
 
 def case_meta_after_stop(s):
-    # A stop that gives nothing back leaves the menu's Escape-prefixed Alt in
-    # force; after fg the menu sets it again, and x still gives xterm back the
-    # value it had before the menu.
+    # Escape-prefixed Alt after a Ctrl-Z in the menu's child and fg, and after
+    # a stop of the menu itself (which gives nothing back) and fg: x still gives
+    # xterm back the value it had before the menu.
+    def stopped_screen():
+        return s.state(s.menu) == "T" and "Stopped" in screen_text(s)
+
     s.wait_for("the shell's prompt", lambda: s.text(1, 1, 2) == "$ ")
     query_modes(s, "modes-before")
     start_menu(s)
+    start_loop(s)
+    s.keys(s.CTRL_Z)
+    s.wait_for("the shell to report the stopped menu", stopped_screen)
+    s.type_line("fg")
+    loop_reads(s, "after fg")
+    s.type_line("bye")
+    s.wait_text(25, 70, "PAGE 1")
     os.kill(s.menu, signal.SIGSTOP)
-    s.wait_for("the shell to report the stopped menu", lambda: s.state(s.menu) == "T"
-               and any("Stopped" in "".join(c.ch for c in row) for row in s.screen()))
+    s.wait_for("the shell to report the stopped menu", stopped_screen)
     s.type_line("fg")
     s.wait_for("the menu's screen in full", lambda: s.text(1, 80, 1) == "\u2557" and s.text(25, 70, 6) == "PAGE 1"
-               and not any("Stopped" in "".join(c.ch for c in row) for row in s.screen()))
+               and "Stopped" not in screen_text(s))
     end_menu(s)
     query_modes(s, "modes-after")
     check_modes_given_back(s)
@@ -469,7 +478,8 @@ CASES = {
     # The menu as a job of an interactive bash in the xterm.
     "job_child_bg": (job_case(True, "ctrl-z", "bg"), {"shell": True, "prepare": loop_page}),
     "job_idle_stop_cont": (job_case(False, "STOP", "CONT"), {"shell": True}),
-    "meta_after_stop": (case_meta_after_stop, {"shell": True, "resources": ["metaSendsEscape: false"]}),
+    "meta_after_stop": (case_meta_after_stop, {"shell": True, "prepare": loop_page,
+                                               "resources": ["metaSendsEscape: false"]}),
 }
 
 
