@@ -154,14 +154,37 @@ bool own_group_orphaned() {
 
 // ----- the terminal's foreground group -------------------------------------
 
-// The terminal's foreground group is neither the menu's nor its child's: the
-// shell took the terminal when the menu stopped and has not given it back, so
-// the menu was continued in the background (bg, or a continue sent from
-// elsewhere). A terminal without job control (tcgetpgrp fails) is never taken.
+// pid is the menu or one of the programs it started, however deep.
+bool descends_from_menu(pid_t pid) {
+    const pid_t menu = getpid();
+    for (int depth = 0; pid > 1 && depth < 64; ++depth) {
+        if (pid == menu) return true;
+        ProcessState state;
+        if (!read_process(pid, &state)) return false;
+        pid = state.Parent;
+    }
+    return false;
+}
+
+// Someone else has the terminal: the shell took it when the menu stopped and
+// has not given it back, so the menu was continued in the background (bg, or a
+// continue sent from elsewhere), or the shell gave it to another of its jobs.
+// The terminal stays the menu's while its foreground group is the menu's, the
+// child's, a group of the child's own programs (the jobs of a shell the menu
+// started), or a group that has ended; and on a terminal without job control
+// (tcgetpgrp fails).
 bool terminal_taken() {
     const pid_t foreground = tcgetpgrp(STDIN_FILENO);
     if (foreground <= 0 || foreground == getpgrp()) return false;
-    return !(child_group > 0 && foreground == static_cast<pid_t>(child_group));
+    if (child_group > 0 && foreground == static_cast<pid_t>(child_group)) return false;
+    bool ours = false, others = false;
+    const bool listed = each_process([&](pid_t pid, const ProcessState& state) {
+        if (state.Group != foreground) return true;
+        if (descends_from_menu(pid)) ours = true;
+        else others = true;
+        return !ours;
+    });
+    return listed ? others && !ours : true;
 }
 
 void collect_child_nowait() {
@@ -252,7 +275,7 @@ void stop_self(int number) {
 // end the user's session). It stops as a job's terminal output stops it, and
 // looks again at each continue. In an orphaned group, whose stops the kernel
 // discards, it looks again every 100 ms instead.
-void wait_for_terminal_again() {
+void stop_while_terminal_taken() {
     while (terminal_taken()) {
         if (own_group_orphaned()) {
             for (int step = 0; step < 10; ++step) pause_briefly();
@@ -280,15 +303,16 @@ void suspend_signal(int) {
 }
 
 // A continue, whatever stopped the menu. While it waits for a child, the child's
-// group gets the terminal and a continue of its own here, once the terminal is
-// the menu's (continued in the background, the menu stops again first);
-// otherwise the wait takes the terminal again.
+// group gets a continue of its own here, and the terminal when the shell gave
+// it to the menu (fg); continued in the background, the menu stops again first;
+// a terminal that is still the child's, or one of its jobs', stays where it is.
+// Otherwise the wait takes the terminal again.
 void continue_signal(int) {
     int saved_errno = errno;
     continue_pending = 1;
     if (waiting_for_child && child_foreground) {
-        wait_for_terminal_again();
-        hand_terminal_to(static_cast<pid_t>(child_group));
+        stop_while_terminal_taken();
+        if (tcgetpgrp(STDIN_FILENO) == getpgrp()) hand_terminal_to(static_cast<pid_t>(child_group));
         killpg(child_group, SIGCONT);
     }
     wake();
@@ -320,7 +344,7 @@ void child_stopped(pid_t group) {
         if (!terminal_taken()) terminal_restore_from_signal();
         stop_self(SIGTSTP);
     }
-    wait_for_terminal_again();
+    stop_while_terminal_taken();
     // The screen buffer the child had, drawn as it started on, in the modes
     // it had: nothing typed after the continue meets the menu's raw mode.
     if (stops) terminal_child_screen_again();
@@ -369,7 +393,7 @@ void signals_install() {
     install(SIGCONT, continue_signal, 0);
 }
 
-void wait_for_terminal() { wait_for_terminal_again(); }
+void wait_for_terminal() { stop_while_terminal_taken(); }
 
 int signals_wake_descriptor() { return wake_pipe[0]; }
 
@@ -427,7 +451,7 @@ int run_child(const char* program, char* const* argv, const char* directory) {
             // it (after the menu itself was stopped and continued) only needs it
             // back, once the menu is in the foreground again.
             if (WSTOPSIG(status) == SIGTTIN || WSTOPSIG(status) == SIGTTOU) {
-                wait_for_terminal_again();
+                stop_while_terminal_taken();
                 hand_terminal_to(child);
                 killpg(child, SIGCONT);
             } else {
@@ -436,7 +460,7 @@ int run_child(const char* program, char* const* argv, const char* directory) {
         }
         // The terminal is still the ended child's group's, or the shell's when
         // the menu was continued in the background meanwhile.
-        if (job) wait_for_terminal_again();
+        if (job) stop_while_terminal_taken();
         sigset_t all, old_mask;
         sigfillset(&all);
         sigprocmask(SIG_BLOCK, &all, &old_mask);

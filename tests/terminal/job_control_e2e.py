@@ -23,6 +23,10 @@ from menu_e2e import RECORDER, Session, check, check_equal, loop_page, page_byte
 # The recorder, and then: "LESS" pages a text file with less.
 assert RECORDER.count('case "$2" in\n') == 1
 LESS_RECORDER = RECORDER.replace('case "$2" in\n', 'case "$2" in\nLESS*) exec less "$W/text" ;;\n')
+# ... or "BASH" starts an interactive bash of its own, with job control (its
+# prompt on the terminal: the menu's error output is a file).
+BASH_RECORDER = RECORDER.replace('case "$2" in\n', 'case "$2" in\n'
+                                 'BASH*) PS1="inner$ " exec bash --norc --noprofile -i 2>/dev/tty ;;\n')
 
 
 class ShellPane(Session):
@@ -252,6 +256,32 @@ def case_less_bg(s):
     end_menu(s)
 
 
+def bash_page(s):
+    with open(os.path.join(s.home, "1"), "wb") as f:
+        f.write(page_bytes(s.kesta, [(b"Inner shell", b"D:\\Home", b"BASH")]))
+
+
+def case_inner_job_cont(s):
+    # The menu runs a shell of its own, whose job (cat) has the terminal. A
+    # continue that reaches the menu meanwhile changes nothing: the terminal
+    # stays with that job, neither the menu's child nor the outer shell takes it.
+    start_menu(s)
+    s.keys("a")
+    s.wait_for("the inner shell's prompt", lambda: on_screen(s, "inner$"))
+    s.type_line("cat")
+    s.wait_for("cat to run", lambda: "cat" in screen_text(s).split("inner$ ")[-1])
+    ran = switches(s.menu)
+    os.kill(s.menu, signal.SIGCONT)
+    s.wait_for("the menu to take the continue", lambda: switches(s.menu) != ran)
+    s.type_line("through-cat")
+    s.wait_for("cat to copy a line", lambda: screen_text(s).count("through-cat") == 2)
+    check(s.state(s.menu) != "T" and "Stopped" not in screen_text(s), "nothing stopped:\n" + screen_text(s))
+    s.keys("C-d")
+    s.type_line("exit")
+    s.wait_text(4, 9, "Inner shell")
+    end_menu(s)
+
+
 CASES = {
     # The menu alone.
     "idle_tstp_bg": (job_case(False, "TSTP", "bg"), {}),
@@ -262,6 +292,7 @@ CASES = {
     "child_stop_bg": (job_case(True, "STOP", "bg"), {"prepare": loop_page}),
     "child_less_bg": (case_less_bg, {"recorder": LESS_RECORDER, "prepare": less_page,
                                      "env": {"LESSHISTFILE": "-", "LESS": None}}),
+    "inner_job_cont": (case_inner_job_cont, {"recorder": BASH_RECORDER, "prepare": bash_page}),
     # Ended while it waits in the background.
     "idle_kill_bg": (kill_case(False), {}),
     "child_kill_bg": (kill_case(True), {"prepare": loop_page}),
