@@ -64,9 +64,33 @@ def find_menu(s):
     return None
 
 
-def parent(pid):
+def stat_fields(pid):
+    """/proc/PID/stat from the state on: state, ppid, pgrp, session, tty, tpgid..."""
     with open("/proc/%d/stat" % pid) as f:
-        return int(f.read().rsplit(") ", 1)[1].split()[1])
+        return f.read().rsplit(") ", 1)[1].split()
+
+
+def parent(pid):
+    return int(stat_fields(pid)[1])
+
+
+def in_foreground(s, command):
+    """A process of this session named command runs in the terminal's foreground group."""
+    mark = ("W=" + s.work).encode()
+    for name in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/comm" % name) as f:
+                if f.read().strip() != command:
+                    continue
+            with open("/proc/%s/environ" % name, "rb") as f:
+                if mark not in f.read().split(b"\0"):
+                    continue
+            fields = stat_fields(int(name))
+        except (OSError, ValueError):
+            continue
+        if fields[2] == fields[5]:
+            return True
+    return False
 
 
 def switches(pid):
@@ -269,7 +293,7 @@ def case_inner_job_cont(s):
     s.keys("a")
     s.wait_for("the inner shell's prompt", lambda: on_screen(s, "inner$"))
     s.type_line("cat")
-    s.wait_for("cat to run", lambda: "cat" in screen_text(s).split("inner$ ")[-1])
+    s.wait_for("cat to run with the terminal", lambda: in_foreground(s, "cat"))
     ran = switches(s.menu)
     os.kill(s.menu, signal.SIGCONT)
     s.wait_for("the menu to take the continue", lambda: switches(s.menu) != ran)
