@@ -13,8 +13,23 @@ void hand_terminal_to(pid_t group) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGTTOU, &ignore, &old);
-    tcsetpgrp(STDIN_FILENO, group);
+    while (tcsetpgrp(STDIN_FILENO, group) != 0 && errno == EINTR) {
+    }
     sigaction(SIGTTOU, &old, nullptr);
+}
+
+int get_terminal_modes(int fd, struct termios* modes) {
+    int r;
+    do r = tcgetattr(fd, modes);
+    while (r != 0 && errno == EINTR);
+    return r;
+}
+
+int set_terminal_modes(int fd, int when, const struct termios* modes) {
+    int r;
+    do r = tcsetattr(fd, when, modes);
+    while (r != 0 && errno == EINTR);
+    return r;
 }
 
 int start_child(const ChildLaunch& launch, pid_t* child) {

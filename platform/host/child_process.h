@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <termios.h>
 
 struct ChildLaunch {
     const char* Program = nullptr;          // the file to exec
@@ -36,6 +37,11 @@ pid_t wait_for_child(pid_t child, int* status, int flags);
 // background process that asks gets SIGTTOU, so that is ignored around the
 // call. Async-signal-safe.
 void hand_terminal_to(pid_t group);
+
+// tcgetattr and tcsetattr, tried again when a signal interrupts them (a
+// continue after a stop does). Async-signal-safe.
+int get_terminal_modes(int fd, struct termios* modes);
+int set_terminal_modes(int fd, int when, const struct termios* modes);
 
 // Ctrl-C and Ctrl-\ are the child's while it runs, as with system(): the caller
 // ignores them until it puts back what ignore_keyboard_signals saved.

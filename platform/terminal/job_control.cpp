@@ -154,6 +154,39 @@ bool own_group_orphaned() {
 
 // ----- the terminal's foreground group -------------------------------------
 
+// pid is the menu or one of the programs it started, however deep.
+bool descends_from_menu(pid_t pid) {
+    const pid_t menu = getpid();
+    for (int depth = 0; pid > 1 && depth < 64; ++depth) {
+        if (pid == menu) return true;
+        ProcessState state;
+        if (!read_process(pid, &state)) return false;
+        pid = state.Parent;
+    }
+    return false;
+}
+
+// Someone else has the terminal: the shell took it when the menu stopped and
+// has not given it back, so the menu was continued in the background (bg, or a
+// continue sent from elsewhere), or the shell gave it to another of its jobs.
+// The terminal stays the menu's while its foreground group is the menu's, the
+// child's, a group of the child's own programs (the jobs of a shell the menu
+// started), or a group that has ended; and on a terminal without job control
+// (tcgetpgrp fails).
+bool terminal_taken() {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    if (foreground <= 0 || foreground == getpgrp()) return false;
+    if (child_group > 0 && foreground == static_cast<pid_t>(child_group)) return false;
+    bool ours = false, others = false;
+    const bool listed = each_process([&](pid_t pid, const ProcessState& state) {
+        if (state.Group != foreground) return true;
+        if (descends_from_menu(pid)) ours = true;
+        else others = true;
+        return !ours;
+    });
+    return listed ? others && !ours : true;
+}
+
 void collect_child_nowait() {
     const pid_t child = static_cast<pid_t>(running_child);
     if (child > 0 && !child_reaped && waitpid(child, nullptr, WNOHANG) != 0) child_reaped = 1;
@@ -199,11 +232,14 @@ void wake() {
 }
 
 // Ends the children, takes the terminal back and restores it with
-// async-signal-safe calls, then lets the signal take its ordinary course.
+// async-signal-safe calls (unless the shell has it), then lets the signal take
+// its ordinary course.
 void fatal_signal(int number) {
     end_child(number);
-    if (child_foreground) hand_terminal_to(getpgrp());
-    terminal_restore_from_signal();
+    if (!terminal_taken()) {  // a menu in the background leaves the shell's terminal alone
+        if (child_foreground) hand_terminal_to(getpgrp());
+        terminal_restore_from_signal();
+    }
     signal(number, SIG_DFL);
     raise(number);
 }
@@ -215,33 +251,51 @@ void resize_signal(int) {
     errno = saved_errno;
 }
 
-// Stops the menu as SIGTSTP's default would, and returns once it continues, or
-// at once when the kernel discards the stop (an orphaned group).
-void stop_self() {
+// Stops the menu as the default action of number (SIGTSTP, SIGTTOU) would, and
+// returns once it continues, or at once when the kernel discards the stop (an
+// orphaned group).
+void stop_self(int number) {
     struct sigaction ours, fallback;
     memset(&fallback, 0, sizeof fallback);
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
-    sigaction(SIGTSTP, &fallback, &ours);
+    sigaction(number, &fallback, &ours);
     sigset_t only, old;
     sigemptyset(&only);
-    sigaddset(&only, SIGTSTP);
-    raise(SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &only, &old);  // inside the handler SIGTSTP is blocked
+    sigaddset(&only, number);
+    raise(number);
+    sigprocmask(SIG_UNBLOCK, &only, &old);  // inside its own handler the signal is blocked
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    sigaction(SIGTSTP, &ours, nullptr);
+    sigaction(number, &ours, nullptr);
+}
+
+// A background job that touches its terminal is stopped until the shell's fg
+// makes it the foreground again; the menu does the same before it takes the
+// terminal, rather than take it from the shell (whose next read would fail and
+// end the user's session). It stops as a job's terminal output stops it, and
+// looks again at each continue. In an orphaned group, whose stops the kernel
+// discards, it looks again every 100 ms instead.
+void stop_while_terminal_taken() {
+    while (terminal_taken()) {
+        if (own_group_orphaned()) {
+            for (int step = 0; step < 10; ++step) pause_briefly();
+        } else {
+            stop_self(SIGTTOU);
+        }
+    }
 }
 
 // A suspend. While a child runs in the foreground the child's group is
 // suspended and the wait does the rest; otherwise the menu gives the terminal
-// back, stops, and the wait takes the terminal again when it continues.
+// back (unless the shell already has it), stops, and the wait takes the
+// terminal again when it continues.
 void suspend_signal(int) {
     int saved_errno = errno;
     if (running_child > 0) {
         if (child_foreground) killpg(child_group, SIGTSTP);
     } else {
-        terminal_restore_from_signal();
-        stop_self();
+        if (!terminal_taken()) terminal_restore_from_signal();
+        stop_self(SIGTSTP);
         continue_pending = 1;
         wake();
     }
@@ -249,13 +303,16 @@ void suspend_signal(int) {
 }
 
 // A continue, whatever stopped the menu. While it waits for a child, the child's
-// group gets the terminal and a continue of its own here; otherwise the wait
-// takes the terminal again.
+// group gets a continue of its own here, and the terminal when the shell gave
+// it to the menu (fg); continued in the background, the menu stops again first;
+// a terminal that is still the child's, or one of its jobs', stays where it is.
+// Otherwise the wait takes the terminal again.
 void continue_signal(int) {
     int saved_errno = errno;
     continue_pending = 1;
     if (waiting_for_child && child_foreground) {
-        hand_terminal_to(static_cast<pid_t>(child_group));
+        stop_while_terminal_taken();
+        if (tcgetpgrp(STDIN_FILENO) == getpgrp()) hand_terminal_to(static_cast<pid_t>(child_group));
         killpg(child_group, SIGCONT);
     }
     wake();
@@ -273,26 +330,31 @@ void install(int number, void (*handler)(int), int flags) {
 
 // The child's own group was stopped (Ctrl-Z reached it, or a stop signal): the
 // menu keeps the child's modes, gives the terminal back and stops as a job of
-// the shell would. Once continued, or at once where no shell could continue it,
-// the child's group gets the terminal, its modes and a continue.
+// the shell would. Once continued with the terminal its own again (fg; after a
+// bg it stops again), or at once where no shell could continue it, the child's
+// group gets the terminal, its modes and a continue. A stop that comes while
+// the shell has the terminal leaves the terminal and its modes alone.
 void child_stopped(pid_t group) {
     struct termios child_modes;
-    const bool have_modes = tcgetattr(STDIN_FILENO, &child_modes) == 0;
-    hand_terminal_to(getpgrp());
-    if (!own_group_orphaned()) {
-        terminal_restore_from_signal();
-        stop_self();
-        // The screen buffer the child had, drawn as it started on, in the modes
-        // it had: nothing typed after the continue meets the menu's raw mode.
-        terminal_child_screen_again();
+    const bool had_terminal = tcgetpgrp(STDIN_FILENO) == group;
+    const bool have_modes = had_terminal && get_terminal_modes(STDIN_FILENO, &child_modes) == 0;
+    if (had_terminal) hand_terminal_to(getpgrp());
+    const bool stops = !own_group_orphaned();
+    if (stops) {
+        if (!terminal_taken()) terminal_restore_from_signal();
+        stop_self(SIGTSTP);
     }
+    stop_while_terminal_taken();
+    // The screen buffer the child had, drawn as it started on, in the modes
+    // it had: nothing typed after the continue meets the menu's raw mode.
+    if (stops) terminal_child_screen_again();
     if (have_modes) {
         struct sigaction ignore, old;
         memset(&ignore, 0, sizeof ignore);
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         sigaction(SIGTTOU, &ignore, &old);
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &child_modes);
+        set_terminal_modes(STDIN_FILENO, TCSADRAIN, &child_modes);
         sigaction(SIGTTOU, &old, nullptr);
     }
     continue_pending = 0;
@@ -330,6 +392,8 @@ void signals_install() {
     install(SIGTSTP, suspend_signal, SA_RESTART);
     install(SIGCONT, continue_signal, 0);
 }
+
+void wait_for_terminal() { stop_while_terminal_taken(); }
 
 int signals_wake_descriptor() { return wake_pipe[0]; }
 
@@ -383,15 +447,20 @@ int run_child(const char* program, char* const* argv, const char* directory) {
             pid_t r = wait_for_child(child, &status, job ? WUNTRACED : 0);
             waiting_for_child = 0;
             if (r < 0 || !WIFSTOPPED(status)) break;
-            // A child that touched the terminal while the menu had it (after the
-            // menu itself was stopped and continued) only needs it back.
+            // A child that touched the terminal while the menu or the shell had
+            // it (after the menu itself was stopped and continued) only needs it
+            // back, once the menu is in the foreground again.
             if (WSTOPSIG(status) == SIGTTIN || WSTOPSIG(status) == SIGTTOU) {
+                stop_while_terminal_taken();
                 hand_terminal_to(child);
                 killpg(child, SIGCONT);
             } else {
                 child_stopped(child);
             }
         }
+        // The terminal is still the ended child's group's, or the shell's when
+        // the menu was continued in the background meanwhile.
+        if (job) stop_while_terminal_taken();
         sigset_t all, old_mask;
         sigfillset(&all);
         sigprocmask(SIG_BLOCK, &all, &old_mask);

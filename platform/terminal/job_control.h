@@ -20,6 +20,11 @@ bool signals_take_resize();
 // to be taken again.
 bool signals_take_continue();
 
+// Returns once the terminal is the menu's to take: while the shell has it (the
+// menu was continued in the background) the menu stops, as a background job
+// that touches its terminal is stopped, until fg continues it in the foreground.
+void wait_for_terminal();
+
 // Runs program with argv in directory and waits for it to end; the terminal is
 // the child's while it runs, in a process group of its own where the menu can
 // do job control. Returns 0, or the errno of a failed start.

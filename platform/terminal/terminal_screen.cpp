@@ -16,6 +16,7 @@
 
 #include <new>
 
+#include "platform/host/child_process.h"
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/screen_renderer.h"
@@ -28,11 +29,16 @@ namespace {
 
 const char MouseOn[] = "\033[?1000h\033[?1006h";
 const char MouseOff[] = "\033[?1006l\033[?1000l";
-// xterm's "meta sends escape" (mode 1036), saved and set while the menu runs and
-// restored after, so that Alt and a letter arrives as Escape and the letter
-// rather than as a byte with bit 7 set.
-const char MetaOn[] = "\033[?1036s\033[?1036h";
+// xterm's "meta sends escape" (mode 1036), set while the menu runs and restored
+// after, so that Alt and a letter arrives as Escape and the letter rather than
+// as a byte with bit 7 set. The terminal's own value is saved once, when the
+// screen first comes up: each later take of the terminal (after a child, after
+// a continue) only sets it, since the menu's value may be in force then (a
+// stop that gave nothing back) and would be saved in place of the user's.
+const char MetaSave[] = "\033[?1036s";
+const char MetaSet[] = "\033[?1036h";
 const char MetaRestore[] = "\033[?1036r";
+bool meta_saved = false;
 
 struct termios saved_modes;          // the terminal as the user had it
 bool modes_saved = false;
@@ -93,7 +99,7 @@ void flush_output() {
 [[noreturn]] void fail(const char* format, ...) {
     if (terminal.Started) terminal_write(restore_text, restore_length);
     terminal.Started = false;
-    if (modes_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+    if (modes_saved) set_terminal_modes(STDIN_FILENO, TCSAFLUSH, &saved_modes);
     va_list arguments;
     va_start(arguments, format);
     char line[256];
@@ -110,7 +116,8 @@ void enter_raw_mode() {
     raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) fail("cannot set the terminal's modes: %s", strerror(errno));
+    if (set_terminal_modes(STDIN_FILENO, TCSADRAIN, &raw) != 0)
+        fail("cannot set the terminal's modes: %s", strerror(errno));
 }
 
 // The terminal's size, and where the 80 x 25 cells go on it.
@@ -139,13 +146,19 @@ void measure() {
     terminal.RedrawAll = true;
 }
 
+void append_meta_mode() {
+    if (!meta_saved) output_append(output, MetaSave);
+    meta_saved = true;
+    output_append(output, MetaSet);
+}
+
 // The menu's modes: the alternate screen, the line-drawing set, mouse reporting
 // and Escape-prefixed Alt. The cursor follows at the update.
 void append_menu_modes() {
     output_append(output, enter_screen);
     output_append(output, enable_line_drawing);
     if (terminal.HasMouse) output_append(output, MouseOn);
-    if (xterm_modes) output_append(output, MetaOn);
+    if (xterm_modes) append_meta_mode();
     cursor_state = CursorState::Unknown;
     renderer_forget(renderer);
 }
@@ -244,7 +257,7 @@ void terminal_open() {
     }
     setlocale(LC_ALL, "");
     terminal.Utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) fail("cannot read the terminal's modes: %s", strerror(errno));
+    if (get_terminal_modes(STDIN_FILENO, &saved_modes) != 0) fail("cannot read the terminal's modes: %s", strerror(errno));
     modes_saved = true;
     // Only the terminal's description for now: the screen itself comes up at the
     // first update, so a program that ends before drawing leaves no trace.
@@ -363,7 +376,7 @@ void terminal_before_child() {
     flush_output();
     input_fence();  // still in raw mode, so that the answer is not held for a line
     draw_child_screen();
-    if (modes_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+    if (modes_saved) set_terminal_modes(STDIN_FILENO, TCSADRAIN, &saved_modes);
 }
 
 void terminal_after_child() {
@@ -376,7 +389,12 @@ void terminal_after_child() {
     terminal.RedrawAll = true;
 }
 
-void terminal_resume() { terminal_after_child(); }
+void terminal_resume() {
+    // Continued in the background, the menu leaves the terminal to the shell
+    // and stops again until fg.
+    wait_for_terminal();
+    terminal_after_child();
+}
 
 void terminal_child_screen_again() {
     if (!terminal.Started) return;
@@ -393,13 +411,13 @@ void terminal_close() {
         terminal.Started = false;
     }
     // Nothing else was changed before the screen came up.
-    if (modes_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+    if (modes_saved) set_terminal_modes(STDIN_FILENO, TCSAFLUSH, &saved_modes);
 }
 
 void terminal_note_resize() { resize_pending = true; }
 
 void terminal_restore_from_signal() {
-    if (modes_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+    if (modes_saved) set_terminal_modes(STDIN_FILENO, TCSAFLUSH, &saved_modes);
     if (terminal.Started) terminal_write(restore_text, restore_length);
 }
 

@@ -674,26 +674,35 @@ def recorded(s):
         return f.read()
 
 
-META_SAVE_SET, META_RESTORE = b"\x1b[?1036s\x1b[?1036h", b"\x1b[?1036r"
+META_SAVE, META_SET, META_RESTORE = b"\x1b[?1036s", b"\x1b[?1036h", b"\x1b[?1036r"
 
 
 def case_meta_mode(s):
-    # Escape-prefixed Alt (xterm's mode 1036) while the menu runs: saved and set
-    # at the start and after a child, restored before the child and at the end.
+    # Escape-prefixed Alt (xterm's mode 1036) while the menu runs: the terminal's
+    # own value saved once, at the start; set whenever the menu takes the
+    # terminal (the start, after a child, after a stop and a continue) and
+    # restored before the child and at the end. A second save would save the
+    # menu's value, in force after the stop, in place of the terminal's.
     record_output(s)
     s.wait_text(25, 70, "PAGE 1")
-    s.wait_for("the meta mode", lambda: META_SAVE_SET in recorded(s))
+    s.wait_for("the meta mode", lambda: META_SET in recorded(s))
     check(META_RESTORE not in recorded(s), "not restored while the menu runs")
     s.keys("a")
     s.wait_for("entry 1 to run", lambda: len(s.records()) == 1)
     s.wait_text(4, 9, "Alpha game")
-    s.wait_for("the meta mode again", lambda: recorded(s).count(META_SAVE_SET) == 2)
+    s.wait_for("the meta mode again", lambda: recorded(s).count(META_SET) == 2)
+    menu = s.menu_pid()
+    os.kill(menu, signal.SIGSTOP)
+    s.wait_for("the menu to stop", lambda: s.state(menu) == "T")
+    os.kill(menu, signal.SIGCONT)
+    s.wait_for("the meta mode after the continue", lambda: recorded(s).count(META_SET) == 3)
     s.keys("x")
     check_equal(s.exit_status(), 0, "exit status of x")
     s.wait_for("the end's restore", lambda: recorded(s).count(META_RESTORE) == 2)
     data = recorded(s)
     order = [m.group(0) for m in re.finditer(rb"\x1b\[\?1036[shr]", data)]
-    check_equal(order, [b"\x1b[?1036s", b"\x1b[?1036h", b"\x1b[?1036r"] * 2, "saves, sets and restores in turn")
+    check_equal(order, [META_SAVE, META_SET, META_RESTORE, META_SET, META_SET, META_RESTORE],
+                "one save, then sets and restores in turn")
     check_terminal_given_back(s)
 
 
@@ -703,7 +712,7 @@ def case_meta_mode_signal(s):
     os.kill(s.menu_pid(), signal.SIGTERM)
     check_equal(s.exit_status(), 128 + signal.SIGTERM, "status after SIGTERM")
     s.wait_for("the restore", lambda: META_RESTORE in recorded(s))
-    check(recorded(s).rindex(META_RESTORE) > recorded(s).rindex(META_SAVE_SET), "restored after it was set")
+    check(recorded(s).rindex(META_RESTORE) > recorded(s).rindex(META_SET), "restored after it was set")
 
 
 def case_vt100_no_meta(s):

@@ -32,13 +32,15 @@ import os
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_e2e import RECORDER, TIMEOUT, Session, check, check_equal, page_bytes, parse_capture  # noqa: E402
+from menu_e2e import RECORDER, TIMEOUT, Session, check, check_equal, loop_page, page_bytes, parse_capture  # noqa: E402
 from slow_link_e2e import MESSAGES_BUTTON, check_messages_stay, kesta_cmd, real_companion  # noqa: E402
+from job_control_e2e import end_menu, job_case, loop_reads, screen_text, start_loop, start_menu  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORD_CHILD = os.path.join(HERE, "record_child.py")
@@ -207,8 +209,15 @@ class XtermSession(Session):
         else:
             self.xdo("mousemove", "--sync", x, y, "mousedown", "1", "mouseup", "1")
 
+    CTRL_Z = "ctrl+z"
+
     def keys(self, *keys):
         self.xdo("key", *keys)
+
+    def type_line(self, text):
+        """Types text as keys, then Return (for a shell in the xterm)."""
+        self.xdo("type", "--delay", "10", text)
+        self.keys("Return")
 
     # ----- the screen
 
@@ -432,6 +441,40 @@ def case_screen(s):
     check_equal(s.text(25, 1, 7), "D:\\Home", "status line")
 
 
+def query_modes(s, name):
+    """Asks xterm for its private modes from the shell, into the log name."""
+    s.type_line('"$PYTHON" "$RECORD_CHILD" --query --total 10 --log "$W/%s"' % name)
+    path = os.path.join(s.work, name)
+    s.wait_for("the answer to the mode query", lambda: os.path.exists(path) and "\nend " in "\n" + s.file(name))
+
+
+def case_meta_after_stop(s):
+    # Escape-prefixed Alt after a Ctrl-Z in the menu's child and fg, and after
+    # a stop of the menu itself (which gives nothing back) and fg: x still gives
+    # xterm back the value it had before the menu.
+    def stopped_screen():
+        return s.state(s.menu) == "T" and "Stopped" in screen_text(s)
+
+    s.wait_for("the shell's prompt", lambda: s.text(1, 1, 2) == "$ ")
+    query_modes(s, "modes-before")
+    start_menu(s)
+    start_loop(s)
+    s.keys(s.CTRL_Z)
+    s.wait_for("the shell to report the stopped menu", stopped_screen)
+    s.type_line("fg")
+    loop_reads(s, "after fg")
+    s.type_line("bye")
+    s.wait_text(25, 70, "PAGE 1")
+    os.kill(s.menu, signal.SIGSTOP)
+    s.wait_for("the shell to report the stopped menu", stopped_screen)
+    s.type_line("fg")
+    s.wait_for("the menu's screen in full", lambda: s.text(1, 80, 1) == "\u2557" and s.text(25, 70, 6) == "PAGE 1"
+               and "Stopped" not in screen_text(s))
+    end_menu(s)
+    query_modes(s, "modes-after")
+    check_modes_given_back(s)
+
+
 CASES = {
     "screen": (case_screen, {}),
     "click_entry": (click_case("click"), {}),
@@ -447,6 +490,11 @@ CASES = {
                               {"prepare": real_companion, "env": {"COMSPEC": kesta_cmd}}),
     "double_click_entry": (double_click_case(4, 20, "an entry that runs TALVERN"),
                            {"prepare": real_companion, "env": {"COMSPEC": kesta_cmd}}),
+    # The menu as a job of an interactive bash in the xterm.
+    "job_child_bg": (job_case(True, "ctrl-z", "bg"), {"shell": True, "prepare": loop_page}),
+    "job_idle_stop_cont": (job_case(False, "STOP", "CONT"), {"shell": True}),
+    "meta_after_stop": (case_meta_after_stop, {"shell": True, "prepare": loop_page,
+                                               "resources": ["metaSendsEscape: false"]}),
 }
 
 
