@@ -292,11 +292,12 @@ TEST(FileSafety, AFileSizeLimitIsAWriteError) {
     }
 }
 
-// In a sticky folder anyone may write, a regular file of another user than
-// the writer and the folder's owner is not replaced, as the kernel's
-// protected-regular rule keeps root from writing into such a file: whoever
-// owns it chose its name and could read what root put there.
-TEST(FileSafety, AnotherUsersFileInAStickyFolderIsNotReplaced) {
+// In a sticky folder anyone may write, a file of another user than the
+// writer and the folder's owner is not replaced, nor a device written into,
+// as the kernel's protected-regular and protected-fifos rules keep root from
+// writing into such a file: whoever owns it chose its name and would own, or
+// read, what root put there.
+TEST(FileSafety, AnotherUsersFileInAStickyFolderIsNotWritten) {
     if (geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
     Workshop w;
     const uid_t nobody = nobody_uid();
@@ -304,9 +305,11 @@ TEST(FileSafety, AnotherUsersFileInAStickyFolderIsNotReplaced) {
     struct Case {
         uid_t folder_owner;
         uid_t file_owner;
-        bool replaced;
+        bool device;  // a node of /dev/null's device, else a regular file
+        bool written;
     };
-    const Case cases[] = {{0, nobody, false}, {nobody, nobody, true}, {0, 0, true}};
+    const Case cases[] = {
+        {0, nobody, false, false}, {0, nobody, true, false}, {nobody, nobody, false, true}, {0, 0, false, true}};
     int n = 0;
     for (const Case& c : cases) {
         std::string shared = w.at("shared" + std::to_string(++n));
@@ -314,18 +317,28 @@ TEST(FileSafety, AnotherUsersFileInAStickyFolderIsNotReplaced) {
         ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
         ASSERT_EQ(chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
         ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-        write_file(file, "old");
+        struct stat null;
+        ASSERT_EQ(stat("/dev/null", &null), 0);
+        if (c.device) {
+            ASSERT_EQ(mknod(file.c_str(), S_IFCHR | 0666, null.st_rdev), 0);
+        } else {
+            write_file(file, "old");
+        }
         ASSERT_EQ(chown(file.c_str(), c.file_owner, c.file_owner), 0);
         ASSERT_EQ(chmod(file.c_str(), 0666), 0);
         ProgramResult r = run_program(KESTA_VX, {"encode", "screen.vxs", "-o", file}, w.folder);
-        EXPECT_EQ(r.status, c.replaced ? 0 : 1) << file << ": " << r.err;
-        EXPECT_EQ(read_file(file), c.replaced ? w.packed : "old") << file;
-        if (!c.replaced)
+        EXPECT_EQ(r.status, c.written ? 0 : 1) << file << ": " << r.err;
+        if (!c.device) {
+            EXPECT_EQ(read_file(file), c.written ? w.packed : "old") << file;
+        }
+        if (!c.written) {
             EXPECT_EQ(r.err, "kesta-vx: " + file + ": another user's file (nobody) in a sticky folder "
-                             "that anyone may write; not replaced, nothing written\n");
+                             "that anyone may write; nothing written\n");
+        }
         struct stat st;
-        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        ASSERT_EQ(lstat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, c.file_owner) << "the file stays its owner's";
+        EXPECT_EQ(S_ISCHR(st.st_mode), c.device);
         EXPECT_EQ(folder_entries(shared).size(), 1u);
     }
 }

@@ -331,20 +331,21 @@ bool write_output(const std::string& path, const void* data, size_t size, const 
         error = strerror(EISDIR);
         return false;
     }
-    if (S_ISREG(st.st_mode)) {
-        std::string folder = place.path.substr(0, place.path.find_last_of('/'));
-        struct stat holder;
-        if (stat(folder.empty() ? "/" : folder.c_str(), &holder) != 0) {
-            error = strerror(errno);
-            return false;
-        }
-        if (belongs_to_a_stranger(holder, st)) {
-            error = "another user's file (" + user_name(st.st_uid) +
-                    ") in a sticky folder that anyone may write; not replaced, nothing written";
-            return false;
-        }
-        return replace_regular(place.path, data, size, error);
+    // The kernel opens no regular file or FIFO of a stranger in a shared
+    // sticky folder to write it; neither do the tools replace one, nor write
+    // into one of its devices or FIFOs.
+    std::string folder = place.path.substr(0, place.path.find_last_of('/'));
+    struct stat holder;
+    if (stat(folder.empty() ? "/" : folder.c_str(), &holder) != 0) {
+        error = strerror(errno);
+        return false;
     }
+    if (belongs_to_a_stranger(holder, st)) {
+        error = "another user's file (" + user_name(st.st_uid) +
+                ") in a sticky folder that anyone may write; nothing written";
+        return false;
+    }
+    if (S_ISREG(st.st_mode)) return replace_regular(place.path, data, size, error);
     // A FIFO, a device, a socket: written into as it is.
     int fd = open(place.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {

@@ -64,9 +64,10 @@ bool find_output(const std::string& path, OutputPlace& place, std::string& error
 // or of the folder's owner; a link of anyone else there is refused, at every
 // hop and in every folder on the way. A link that leads nowhere is refused in
 // any folder, since following it would make a file where the link's maker
-// chose. A regular file in such a sticky folder that belongs to neither the
-// user nor the folder's owner is not replaced (its owner chose its name and
-// would own what is written there), as the protected-regular rule refuses it.
+// chose. A file in such a sticky folder that belongs to neither the user nor
+// the folder's owner is not replaced, nor a FIFO or device there written
+// into (its owner chose its name and would own or read what is written), as
+// the protected-regular and protected-fifos rules refuse them.
 // A file that may not be written (a read-only page) is refused as a shell's
 // ">>" would refuse it, and an output that is the input itself (same device
 // and inode) is refused before anything is written. Every write, flush and
