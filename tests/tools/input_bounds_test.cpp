@@ -9,8 +9,6 @@
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // AddressSanitizer reserves far more address space than any limit here allows.
 #if defined(__SANITIZE_ADDRESS__)
 const bool Sanitized = true;
@@ -27,7 +25,6 @@ const bool Sanitized = false;
 const long long MiB = 1024 * 1024;
 
 TEST(InputBounds, EndlessAndOversizedInputsAreRefused) {
-    if (Sanitized) GTEST_SKIP() << "address space limits do not fit AddressSanitizer";
     TempFolder test_folder;
     std::string folder = test_folder.path();
     // 200 MiB that take no disk: a file far larger than the memory limit.
@@ -52,7 +49,7 @@ TEST(InputBounds, EndlessAndOversizedInputsAreRefused) {
         {KESTA_PAGE, {"list", "home"}, "kesta-page: home/7" + page_file},
     };
     ChildSetup limited;
-    limited.memory_limit = 64 * MiB;
+    if (!Sanitized) limited.memory_limit = 64 * MiB;  // else the bounds alone, without a limit
     for (const Case& c : cases) {
         ProgramResult r = run_program(c.program, c.args, folder, "", limited);
         EXPECT_EQ(r.signal, 0) << c.message;
