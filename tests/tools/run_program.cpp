@@ -3,10 +3,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -36,8 +39,28 @@ void drain(int fd, std::string& into) {
 
 }  // namespace
 
+// In the child, before exec: the limits, then the other user. Returns false
+// when one could not be set, and the child then ends with status 125.
+static bool set_up_child(const ChildSetup& setup) {
+    struct Limit {
+        int resource;
+        long long bytes;
+    };
+    for (const Limit& limit : {Limit{RLIMIT_FSIZE, setup.file_size_limit}, Limit{RLIMIT_AS, setup.memory_limit}}) {
+        if (limit.bytes < 0) continue;
+        struct rlimit r;
+        r.rlim_cur = r.rlim_max = static_cast<rlim_t>(limit.bytes);
+        if (setrlimit(limit.resource, &r) != 0) return false;
+    }
+    if (setup.user != static_cast<uid_t>(-1)) {
+        gid_t group = static_cast<gid_t>(setup.user);
+        if (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(setup.user) != 0) return false;
+    }
+    return true;
+}
+
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& folder, const std::string& input) {
+                          const std::string& folder, const std::string& input, const ChildSetup& setup) {
     TempFolder capture("run");
     std::string out_path = capture.at("out");
     std::string err_path = out_path + ".err";
@@ -53,6 +76,7 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (!set_up_child(setup)) _exit(125);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -60,6 +84,7 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     waitpid(child, &raw, 0);
     ProgramResult result;
     result.status = status_of(raw);
+    if (WIFSIGNALED(raw)) result.signal = WTERMSIG(raw);
     result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
@@ -112,6 +137,11 @@ ProgramResult run_on_terminal(const std::string& program, const std::vector<std:
     close(master);
     result.status = status_of(raw);
     return result;
+}
+
+uid_t nobody_uid() {
+    struct passwd* user = getpwnam("nobody");
+    return user != nullptr ? user->pw_uid : 65534;
 }
 
 std::string read_file(const std::string& path) {

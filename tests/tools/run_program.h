@@ -2,6 +2,8 @@
 #ifndef KESTA_TESTS_RUN_PROGRAM_H
 #define KESTA_TESTS_RUN_PROGRAM_H
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -9,15 +11,28 @@
 
 struct ProgramResult {
     int status = -1;      // exit status, or -1 when it did not exit normally
+    int signal = 0;       // the signal that ended it, when one did
     std::string out;
     std::string err;
+};
+
+// Who the child runs as and what it may use: another user, a file size limit
+// (as "ulimit -f" sets), a memory limit (address space, as "ulimit -v").
+struct ChildSetup {
+    uid_t user = static_cast<uid_t>(-1);  // -1: the test's own user; else that uid, its gid the same
+    long long file_size_limit = -1;        // bytes; -1: none
+    long long memory_limit = -1;           // bytes; -1: none
 };
 
 // Runs program with args in folder (empty: the current one), with input as its
 // standard input (read from a file).
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& folder = std::string(),
-                          const std::string& input = std::string());
+                          const std::string& input = std::string(),
+                          const ChildSetup& setup = ChildSetup());
+
+// The uid of the user "nobody", whom tests use as the other user of a shared folder.
+uid_t nobody_uid();
 
 // Runs program on a pseudo-terminal of 80 x 25 with TERM=xterm, types keys
 // after a short pause, and returns all bytes it sent to the terminal.

@@ -2,11 +2,27 @@
 #include "tools/common/cli.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <new>
+
+#include "host/standard_files.h"
 #include "tools/common/shown_text.h"
+
+int run_tool(const char* program, int argc, char** argv, int (*tool_main)(int, char**)) {
+    open_closed_standard_files();
+    signal(SIGXFSZ, SIG_IGN);
+    try {
+        return tool_main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Plain stdio: the message must not need memory of its own.
+        fprintf(stderr, "%s: out of memory\n", program);
+        return ExitFailure;
+    }
+}
 
 int report(const char* program, const std::string& message, int status) {
     fprintf(stderr, "%s: %s\n", program, escaped(message).c_str());

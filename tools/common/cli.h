@@ -10,6 +10,13 @@ enum : int {
     ExitUsage = 2,     // the command line itself was refused
 };
 
+// Runs a tool's main function with what every tool needs first: standard
+// descriptors that are never closed, a file size limit ("ulimit -f") that
+// makes a write fail with EFBIG, as a full disk does, rather than kill the
+// tool with SIGXFSZ halfway through a save, and running out of memory
+// anywhere a message and status 1 rather than an abort.
+int run_tool(const char* program, int argc, char** argv, int (*tool_main)(int, char**));
+
 // "program: message" on standard error, the message escaped. Returns status.
 int report(const char* program, const std::string& message, int status);
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "host/standard_files.h"
 #include "tools/common/cli.h"
 #include "tools/common/files.h"
 #include "tools/common/shown_text.h"
@@ -54,9 +53,17 @@ std::string folder_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool read_page_file(const std::string& path, PageContents& page, size_t& size, std::string& error) {
+// Reads a page file's 1530 bytes; too_long says that the file was refused
+// for its size, which says nothing about whether the menu loads it.
+bool read_page_file(const std::string& path, PageContents& page, size_t& size, bool& too_long,
+                    std::string& error) {
     InputFile input;
-    if (!read_input(path, input, error)) return false;
+    too_long = false;
+    if (!read_input(path, input, PackedFileBytesMax, error)) {
+        too_long = input.too_long;
+        if (too_long) error += "; a page file holds 1530";
+        return false;
+    }
     size = input.data.size();
     if (size < static_cast<size_t>(PageFileBytes)) {
         error = "holds " + std::to_string(size) + " bytes, fewer than the 1530 of a page file";
@@ -69,14 +76,22 @@ bool read_page_file(const std::string& path, PageContents& page, size_t& size, s
 int write_page(const std::string& source, std::string output) {
     InputFile input;
     std::string error;
-    if (!read_input(source, input, error)) return fail(name_of(source) + ": " + error);
+    if (!read_input(source, input, SourceBytesMax, error)) {
+        if (input.too_long) error += ", more than any source; nothing written";
+        return fail(name_of(source) + ": " + error);
+    }
     PageContents page;
     int number = 0;
     if (!parse_page_source(input.data, page, number, error)) return fail(name_of(source) + ": " + error);
-    if (output != "-" && is_directory(output)) {
+    // The file to write, and the name it goes by in messages.
+    std::string target = output;
+    OutputPlace place;
+    if (!find_output(output, place, error)) return fail(output + ": " + error);
+    if (place.is_folder) {
         if (number == 0)
             return fail(name_of(source) + ": writing into a folder needs a \"page =\" line");
         output += "/" + std::to_string(number);
+        target = place.path + "/" + std::to_string(number);
     } else if (number != 0) {
         int named = page_number_of_name(base_name(output));
         if (named != 0 && named != number)
@@ -91,7 +106,7 @@ int write_page(const std::string& source, std::string output) {
         for (const std::string& problem : unresolved_directories(page, resolved, getenv("KESTA_DRIVES")))
             warn(Program, output + ": " + problem);
     }
-    if (!write_output(output, &page, sizeof page, &input, error))
+    if (!write_output(target, &page, sizeof page, &input, error))
         return fail((output == "-" ? std::string("standard output") : output) + ": " + error);
     return ExitSuccess;
 }
@@ -99,8 +114,9 @@ int write_page(const std::string& source, std::string output) {
 int read_page(const std::string& path) {
     PageContents page;
     size_t size = 0;
+    bool too_long = false;
     std::string error;
-    if (!read_page_file(path, page, size, error)) return fail(name_of(path) + ": " + error);
+    if (!read_page_file(path, page, size, too_long, error)) return fail(name_of(path) + ": " + error);
     std::string text = format_page_source(page, path == "-" ? 0 : page_number_of_name(base_name(path)));
     int status = print_text(Program, text);
     if (status == ExitSuccess && size > static_cast<size_t>(PageFileBytes))
@@ -128,9 +144,10 @@ int list_pages(const std::string& folder) {
         if (is_directory(path)) continue;
         PageContents page;
         size_t size = 0;
+        bool too_long = false;
         std::string error;
-        if (!read_page_file(path, page, size, error)) {
-            report(Program, path + ": " + error + "; the menu ends on this page", ExitFailure);
+        if (!read_page_file(path, page, size, too_long, error)) {
+            report(Program, path + ": " + error + (too_long ? "" : "; the menu ends on this page"), ExitFailure);
             status = ExitFailure;
             continue;
         }
@@ -150,10 +167,7 @@ int list_pages(const std::string& folder) {
     return written != ExitSuccess ? written : status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    open_closed_standard_files();
+int tool_main(int argc, char** argv) {
     std::vector<std::string> words;
     std::string output;
     bool has_output = false;
@@ -193,3 +207,7 @@ int main(int argc, char** argv) {
     if (words.size() > 2) return usage_error("list takes at most one folder");
     return list_pages(words.size() == 2 ? words[1] : ".");
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return run_tool(Program, argc, argv, tool_main); }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "host/standard_files.h"
 #include "tools/common/cli.h"
 #include "tools/common/files.h"
 #include "tools/common/shown_text.h"
@@ -108,8 +107,9 @@ std::string name_of(const std::string& path) { return path == "-" ? "standard in
 std::string output_name(const std::string& path) { return path == "-" ? "standard output" : path; }
 
 bool read_packed(const std::string& path, InputFile& input, std::string& error) {
-    if (!read_input(path, input, error)) {
+    if (!read_input(path, input, PackedFileBytesMax, error)) {
         error = name_of(path) + ": " + error;
+        if (input.too_long) error += "; a Screen.VX file holds 548";
         return false;
     }
     if (input.data.size() < static_cast<size_t>(PackedScreenBytes)) {
@@ -133,7 +133,10 @@ int write_result(const std::string& path, const std::string& data, const InputFi
 int encode(const Arguments& args) {
     InputFile input;
     std::string error;
-    if (!read_input(args.input, input, error)) return fail(name_of(args.input) + ": " + error);
+    if (!read_input(args.input, input, SourceBytesMax, error)) {
+        if (input.too_long) error += ", more than any source; nothing written";
+        return fail(name_of(args.input) + ": " + error);
+    }
     DesignedScreen screen;
     if (!parse_screen_source(input.data, screen, error)) return fail(name_of(args.input) + ": " + error);
     std::vector<uint8_t> packed = encode_screen(screen);
@@ -212,10 +215,7 @@ int show(const Arguments& args) {
     return print_text(Program, render_preview(screen, options));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    open_closed_standard_files();
+int tool_main(int argc, char** argv) {
     for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; ++i) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) return print_text(Program, Usage);
         if (strcmp(argv[i], "--version") == 0) return print_version(Program);
@@ -228,3 +228,7 @@ int main(int argc, char** argv) {
     if (args.command == "new") return write_result(args.has_output ? args.output : "-", new_screen_source(), nullptr);
     return show(args);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return run_tool(Program, argc, argv, tool_main); }
