@@ -269,6 +269,10 @@ bool listed(const std::vector<std::filesystem::path>& paths, const std::filesyst
     return false;
 }
 
+bool enforced_read_only(const std::filesystem::path& host) {
+    return !pc().Writes.ReadOnlyNotEnforced && listed(pc().Writes.ReadOnly, host);
+}
+
 // The host path of a file that may not exist yet: its folder resolved as DOS
 // would, then the last component matched without regard to case, or taken as
 // written (in upper case, as DOS stores names) when there is none.
@@ -309,7 +313,7 @@ int16_t create_file(const uint8_t* name, int16_t length, uint16_t attributes, in
     if ((error = take_fault(pc().Writes.FailNextCreate)) != 0) return error;
     std::filesystem::path host;
     if ((error = resolve_new_file(dos_name, &host)) != 0) return error;
-    if (std::filesystem::is_directory(host) || listed(pc().Writes.ReadOnly, host)) return DosAccessDenied;
+    if (std::filesystem::is_directory(host) || enforced_read_only(host)) return DosAccessDenied;
     if (pc().Files.size() >= MaxOpenFiles) return DosTooManyOpenFiles;
     std::ofstream(host, std::ios::binary | std::ios::trunc);
     *handle = pc().NextHandle++;
@@ -441,7 +445,7 @@ int16_t delete_file(const uint8_t* name, int16_t length) {
     if ((error = take_fault(pc().Writes.FailNextDelete)) != 0) return error;
     sim::Resolved file = sim::resolve(dos_name, static_cast<int16_t>(text_of(dos_name).size()), sim::Want::File);
     if (file.Error != 0) return file.Error;
-    if (listed(pc().Writes.ReadOnly, file.Host)) return DosAccessDenied;
+    if (enforced_read_only(file.Host)) return DosAccessDenied;
     // SHARE refuses to delete a file that is open; without it DOS deletes it.
     if (pc().Writes.LockAnswer != DosInvalidFunction) {
         for (const auto& [number, open] : pc().Files) {

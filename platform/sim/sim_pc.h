@@ -96,6 +96,9 @@ struct WriteFaults {
     int16_t FailNextDelete = 0;
     std::vector<std::filesystem::path> Devices;  // host files that open as character devices
     std::vector<std::filesystem::path> ReadOnly; // host files with the read-only attribute
+    // The attribute shows (4300h) but create and delete ignore it, as DOSBox
+    // does: only a caller that looks at the attribute keeps such a file.
+    bool ReadOnlyNotEnforced = false;
 };
 
 struct Pc {

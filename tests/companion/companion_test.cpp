@@ -358,6 +358,12 @@ const SaveFault SaveFaults[] = {
     {"write_fails", [] { sim::pc().Writes.FailNextWrite = DosDriveNotReady; }, "drive not ready"},
     {"close_fails", [] { sim::pc().Writes.FailNextClose = DosDriveNotReady; }, "drive not ready"},
     {"read_only_page", [] { sim::pc().Writes.ReadOnly.push_back(sim::host_path("C:\\MENU\\4")); }, "access denied"},
+    {"read_only_not_enforced",
+     [] {
+         sim::pc().Writes.ReadOnly.push_back(sim::host_path("C:\\MENU\\4"));
+         sim::pc().Writes.ReadOnlyNotEnforced = true;
+     },
+     "access denied (read-only?)"},
     {"attributes_fail", [] { sim::pc().Writes.FailNextAttributes = DosDriveNotReady; }, "drive not ready"},
     {"lock_fails", [] { sim::pc().Writes.FailNextLock = DosDriveNotReady; }, "drive not ready"},
     {"lock_never_free", [] { sim::pc().Writes.LockAnswer = DosLockViolation; }, "another editor is saving it"},

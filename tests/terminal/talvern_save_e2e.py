@@ -178,7 +178,7 @@ def case_planted_links(case, build, source):
         planted = {n: os.readlink(os.path.join(home, n)) for n in os.listdir(home) if n != "3"}
 
         def nothing_written_through(what):
-            check_equal(read(victim), b"root's notes\n", "root's file " + what)
+            check(read(victim) == b"root's notes\n", "root's file was written " + what)
             check(not os.path.lexists(missing), "a dangling link's target was created " + what)
             for name, target in planted.items():
                 path = os.path.join(home, name)
