@@ -412,7 +412,8 @@ namespace {
 // the file the links lead to, so that the link stays. A link is followed only
 // when it belongs to this user or to root: one that someone else planted in a
 // shared folder would otherwise have this user replace a file of the
-// planter's choosing. Returns 0, or the DOS error.
+// planter's choosing, so such a link is itself the name replaced, and the
+// file it leads to is left alone. Returns 0, or the DOS error.
 int16_t rename_target(const std::string& path, std::string* target) {
     std::string current = path;
     for (int hops = 0;; ++hops) {
@@ -421,8 +422,7 @@ int16_t rename_target(const std::string& path, std::string* target) {
             if (errno != ENOENT) return dos_error_from_errno(errno);
             break;  // a new file, or a link's new target
         }
-        if (!S_ISLNK(info.st_mode)) break;
-        if (info.st_uid != geteuid() && info.st_uid != 0) return DosAccessDenied;
+        if (!S_ISLNK(info.st_mode) || (info.st_uid != geteuid() && info.st_uid != 0)) break;
         if (hops == 40) return DosPathNotFound;
         std::vector<char> link(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
         ssize_t length = readlink(current.c_str(), link.data(), link.size() - 1);
@@ -459,7 +459,9 @@ int16_t rename_file(const uint8_t* old_name, int16_t old_length, const uint8_t* 
         close(fd);
         return DosAccessDenied;
     }
-    if (stat(target.c_str(), &info) == 0) {
+    // lstat: a link that is still there is one of another user's, whose
+    // file lends the new one nothing.
+    if (lstat(target.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
         if (!S_ISREG(info.st_mode) || read_only(info)) {
             close(fd);
             return DosAccessDenied;

@@ -304,19 +304,26 @@ TEST_F(HostFiles, ReplacingKeepsOwnerGroupAndMode) {
 
 // A page that is a symbolic link is replaced at its file, the link staying,
 // only when the link is this user's or root's: one that another user planted
-// is refused, and the file it names is left alone.
+// is itself replaced by the new file, and the file it names is left alone.
 TEST_F(HostFiles, APageLinkOfAnotherUserIsNotFollowed) {
     write_host(folder + "/victim", "precious");
+    chmod((folder + "/victim").c_str(), 0600);
     ASSERT_EQ(symlink("victim", (folder + "/5").c_str()), 0);
     ASSERT_EQ(lchown((folder + "/5").c_str(), 65534, 65534), 0);
     ASSERT_EQ(save_new("T.$$$", "page"), 0);
-    EXPECT_EQ(rename("T.$$$", "5"), DosAccessDenied);
-    EXPECT_EQ(read_host(folder + "/victim"), "precious");
-    EXPECT_TRUE(S_ISLNK(info_of("5").st_mode));
-    ASSERT_EQ(lchown((folder + "/5").c_str(), 0, 0), 0);
     ASSERT_EQ(rename("T.$$$", "5"), 0);
-    EXPECT_EQ(read_host(folder + "/victim"), "page");
-    EXPECT_TRUE(S_ISLNK(info_of("5").st_mode));
+    EXPECT_EQ(read_host(folder + "/victim"), "precious");
+    struct stat info = info_of("5");
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_uid, 0u) << "nothing taken over from the planter's link";
+    EXPECT_NE(info.st_mode & 07777, 0600u) << "nor from the file it led to";
+    EXPECT_EQ(read_host(folder + "/5"), "page");
+
+    ASSERT_EQ(symlink("victim", (folder + "/6").c_str()), 0);
+    ASSERT_EQ(save_new("U.$$$", "through"), 0);
+    ASSERT_EQ(rename("U.$$$", "6"), 0);
+    EXPECT_EQ(read_host(folder + "/victim"), "through") << "root's own link is followed";
+    EXPECT_TRUE(S_ISLNK(info_of("6").st_mode));
 }
 
 }  // namespace
