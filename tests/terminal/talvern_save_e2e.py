@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """TALVERN's page editor saving in a home that others share: two editors on
-one page, root saving another user's page, links planted where the save
-writes, a file size limit. Each case runs talvern in tmux panes of its own.
+one page or on two, root saving another user's page, links planted where the
+save writes, a file size limit. Each case runs talvern in tmux panes of its own.
 
 Usage: talvern_save_e2e.py BUILD_DIR SOURCE_DIR CASE
 """
@@ -112,6 +112,46 @@ def case_two_editors(case, build, source):
             if p is not None:
                 p.close()
         shutil.rmtree(home, ignore_errors=True)
+
+
+def case_two_pages_at_once(case, build, source):
+    # A saves page 3 and is held at its rename (strace delays the call) while
+    # B saves page 5 in the same home: each page gets its own editor's bytes
+    # and both editors succeed.
+    home = tempfile.mkdtemp(prefix="kesta-save-home-")
+    slow = home + "-slow-rename"
+    a = b = None
+    try:
+        for number in ("3", "5"):
+            write(os.path.join(home, number), sample_page())
+        with open(slow, "w") as f:
+            f.write("#!/bin/sh\nexec strace -qq -o /dev/null -e trace=rename,renameat,renameat2 "
+                    "-e inject=rename,renameat,renameat2:delay_enter=3000000 %s \"$@\"\n"
+                    % os.path.join(build, "companion", "talvern"))
+        os.chmod(slow, 0o755)
+        a = editor(case, build, home, "-a", program=slow)
+        b = Pane(case + "-b", os.path.join(build, "companion", "talvern"), ["5", "60/writedata"], folder=home)
+        b.wait_line(EDIT_PROMPT)
+        retitle(a, "b", "Page 3 by A")
+
+        def written_temporary():
+            return [n for n in os.listdir(home) if n not in ("3", "5")
+                    and os.path.getsize(os.path.join(home, n)) == 1530]
+        a.wait_for("A's temporary file", lambda: written_temporary())
+        check(not a.ended(), "A waits in its rename")
+        retitle(b, "b", "Page 5 by B")
+        check_equal(b.exit_status(), 0, "B's status")
+        check_equal(a.exit_status(), 0, "A's status")
+        check_equal(read(os.path.join(home, "3"))[90:120], field("Page 3 by A"), "page 3")
+        check_equal(read(os.path.join(home, "5"))[90:120], field("Page 5 by B"), "page 5")
+        check_equal(sorted(os.listdir(home)), ["3", "5"], "the home's files")
+    finally:
+        for p in (a, b):
+            if p is not None:
+                p.close()
+        shutil.rmtree(home, ignore_errors=True)
+        if os.path.exists(slow):
+            os.unlink(slow)
 
 
 def case_root_keeps_owner(case, build, source):
@@ -253,6 +293,7 @@ def case_size_limit(case, build, source):
 
 CASES = {
     "two_editors": case_two_editors,
+    "two_pages_at_once": case_two_pages_at_once,
     "root_keeps_owner": case_root_keeps_owner,
     "planted_links": case_planted_links,
     "size_limit": case_size_limit,
