@@ -341,19 +341,25 @@ int set_lock(int16_t handle, short type, uint32_t offset, uint32_t length) {
     lock.l_whence = SEEK_SET;
     lock.l_start = static_cast<off_t>(offset);
     lock.l_len = static_cast<off_t>(length);
-    return fcntl(handle, F_SETLK, &lock);
+    return fcntl(handle, F_OFD_SETLK, &lock);
 }
 
 int16_t lock_error(int error) {
     if (error == EACCES || error == EAGAIN) return DosLockViolation;
-    if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP) return DosInvalidFunction;  // no locks here
+    // No such locks here: a file system without them, or a kernel before
+    // open-file-description locks.
+    if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP) return DosInvalidFunction;
     return dos_error_from_errno(error);
 }
 
 }  // namespace
 
-// An advisory lock (fcntl, F_SETLK: no waiting), which needs a handle open for
-// writing. A savers's lock is on the file its name led to when it opened it;
+// An advisory lock (fcntl, F_OFD_SETLK: no waiting), which needs a handle open
+// for writing. It belongs to the handle, as DOS's locks do, and not to the
+// process: a process-wide lock (F_SETLK) would be dropped by closing any other
+// handle of the same file, such as the one the companion reads the page with
+// while it holds the lock, and would not keep two handles of one process
+// apart. A saver's lock is on the file its name led to when it opened it;
 // another saver may have renamed a new file over that name since, and a lock
 // on the old file would guard nothing. So a lock whose file the name no longer
 // leads to is given up again and answered as one another process holds

@@ -245,6 +245,25 @@ TEST_F(HostFiles, ALockHeldByAnotherProcessIsCode33) {
     close_handle(handle);
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 
+    // The lock belongs to its handle: another handle of this same process is
+    // kept out, and opening and closing one more handle of the file (as the
+    // companion does to read the page again) leaves the lock in place.
+    int16_t holder_handle = -1, other = -1, reader = -1;
+    ASSERT_EQ(open_page("3", &holder_handle), 0);
+    ASSERT_EQ(lock_region(holder_handle, 0, 1530), 0);
+    ASSERT_EQ(open_page("3", &other), 0);
+    EXPECT_EQ(lock_region(other, 0, 1530), DosLockViolation);
+    ASSERT_EQ(open_page("3", &reader, OpenReadDenyNone), 0);
+    close_handle(reader);
+    EXPECT_EQ(in_child([&] {
+                  int16_t h = -1;
+                  return open_page("3", &h) == 0 ? lock_region(h, 0, 1530) : 99;
+              }),
+              DosLockViolation);
+    close_handle(holder_handle);
+    EXPECT_EQ(lock_region(other, 0, 1530), 0) << "closing the holder gave the lock up";
+    close_handle(other);
+
     // A handle opened for reading only cannot lock.
     ASSERT_EQ(open_page("3", &handle, OpenReadDenyNone), 0);
     EXPECT_NE(lock_region(handle, 0, 1530), 0);
@@ -268,7 +287,7 @@ TEST_F(HostFiles, ALockOnAFileReplacedSinceTheOpenIsRefused) {
                   int16_t handle = -1;
                   return open_page("3", &handle) == 0 ? lock_region(handle, 0, 1530) : 99;
               }),
-              DosLockViolation & 0xFF);
+              DosLockViolation);
     close_handle(stale);
     close_handle(fresh);
 }

@@ -114,6 +114,56 @@ def case_two_editors(case, build, source):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def slow_rename_script(build, path, seconds):
+    """A talvern whose renames strace holds back for seconds each."""
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\nexec strace -qq -o /dev/null -e trace=rename,renameat,renameat2 "
+                "-e inject=rename,renameat,renameat2:delay_enter=%d %s \"$@\"\n"
+                % (seconds * 1000000, os.path.join(build, "companion", "talvern")))
+    os.chmod(path, 0o755)
+
+
+def wait_in_rename(p, home):
+    """Until p's temporary file is written whole: p is then in its rename."""
+    p.wait_for("the temporary file", lambda: any(
+        n.startswith("TALV") and os.path.getsize(os.path.join(home, n)) == 1530 for n in os.listdir(home)))
+    check(not p.ended(), "the editor waits in its rename")
+
+
+def case_lock_held(case, build, source):
+    # A holds page 3's lock, held back in its rename for 10 s; B saves page 3
+    # meanwhile: B waits a little, then says another editor is saving it and
+    # writes nothing; A's save lands whole.
+    home = tempfile.mkdtemp(prefix="kesta-save-home-")
+    slow = home + "-slow-rename"
+    a = b = None
+    try:
+        page = os.path.join(home, "3")
+        write(page, sample_page())
+        slow_rename_script(build, slow, 10)
+        a = editor(case, build, home, "-a", program=slow)
+        b = editor(case, build, home, "-b")
+        retitle(a, "b", "Edited by A")
+        wait_in_rename(a, home)
+        retitle(b, "c", "Edited by B")
+        b.wait_line("Page 3 was not saved: another editor is saving it")
+        check_equal(read(page), sample_page(), "the page while A still saves")
+        b.keys("Space")
+        check_equal(b.exit_status(), 1, "B's status")
+        check_equal(b.file("stderr"), "talvern: 3: another editor is saving it\n", "B's message")
+        check_equal(a.exit_status(), 0, "A's status")
+        check_equal(read(page)[90:120], field("Edited by A"), "A's entry b")
+        check_equal(read(page)[180:210], sample_page()[180:210], "entry c")
+        check_equal(sorted(os.listdir(home)), ["3"], "the home's files")
+    finally:
+        for p in (a, b):
+            if p is not None:
+                p.close()
+        shutil.rmtree(home, ignore_errors=True)
+        if os.path.exists(slow):
+            os.unlink(slow)
+
+
 def case_two_pages_at_once(case, build, source):
     # A saves page 3 and is held at its rename (strace delays the call) while
     # B saves page 5 in the same home: each page gets its own editor's bytes
@@ -124,21 +174,12 @@ def case_two_pages_at_once(case, build, source):
     try:
         for number in ("3", "5"):
             write(os.path.join(home, number), sample_page())
-        with open(slow, "w") as f:
-            f.write("#!/bin/sh\nexec strace -qq -o /dev/null -e trace=rename,renameat,renameat2 "
-                    "-e inject=rename,renameat,renameat2:delay_enter=3000000 %s \"$@\"\n"
-                    % os.path.join(build, "companion", "talvern"))
-        os.chmod(slow, 0o755)
+        slow_rename_script(build, slow, 3)
         a = editor(case, build, home, "-a", program=slow)
         b = Pane(case + "-b", os.path.join(build, "companion", "talvern"), ["5", "60/writedata"], folder=home)
         b.wait_line(EDIT_PROMPT)
         retitle(a, "b", "Page 3 by A")
-
-        def written_temporary():
-            return [n for n in os.listdir(home) if n not in ("3", "5")
-                    and os.path.getsize(os.path.join(home, n)) == 1530]
-        a.wait_for("A's temporary file", lambda: written_temporary())
-        check(not a.ended(), "A waits in its rename")
+        wait_in_rename(a, home)
         retitle(b, "b", "Page 5 by B")
         check_equal(b.exit_status(), 0, "B's status")
         check_equal(a.exit_status(), 0, "A's status")
@@ -294,6 +335,7 @@ def case_size_limit(case, build, source):
 CASES = {
     "two_editors": case_two_editors,
     "two_pages_at_once": case_two_pages_at_once,
+    "lock_held": case_lock_held,
     "root_keeps_owner": case_root_keeps_owner,
     "planted_links": case_planted_links,
     "size_limit": case_size_limit,
