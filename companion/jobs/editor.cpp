@@ -153,6 +153,7 @@ void show_help(int16_t page) {
         "While editing a field, Ctrl-U empties it.",
         "Choose an entry with its letter, a to q, or click its line.",
         "Esc leaves without saving. A saved page shows in the menu at once.",
+        "If someone else saved the page meanwhile, saving asks before it writes.",
         "Any other function key does nothing here.",
     };
     int16_t row = 3;
