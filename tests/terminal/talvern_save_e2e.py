@@ -165,7 +165,7 @@ def case_lock_held(case, build, source):
 
 
 def case_two_pages_at_once(case, build, source):
-    # A saves page 3 and is held at its rename (strace delays the call) while
+    # A saves page 3 and is held at its rename (strace delays the call 8 s) while
     # B saves page 5 in the same home: each page gets its own editor's bytes
     # and both editors succeed.
     home = tempfile.mkdtemp(prefix="kesta-save-home-")
@@ -174,7 +174,7 @@ def case_two_pages_at_once(case, build, source):
     try:
         for number in ("3", "5"):
             write(os.path.join(home, number), sample_page())
-        slow_rename_script(build, slow, 3)
+        slow_rename_script(build, slow, 8)
         a = editor(case, build, home, "-a", program=slow)
         b = Pane(case + "-b", os.path.join(build, "companion", "talvern"), ["5", "60/writedata"], folder=home)
         b.wait_line(EDIT_PROMPT)
@@ -182,6 +182,7 @@ def case_two_pages_at_once(case, build, source):
         wait_in_rename(a, home)
         retitle(b, "b", "Page 5 by B")
         check_equal(b.exit_status(), 0, "B's status")
+        check(not a.ended(), "B saved while A was still in its rename")
         check_equal(a.exit_status(), 0, "A's status")
         check_equal(read(os.path.join(home, "3"))[90:120], field("Page 3 by A"), "page 3")
         check_equal(read(os.path.join(home, "5"))[90:120], field("Page 5 by B"), "page 5")
