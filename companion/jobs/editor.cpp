@@ -153,6 +153,7 @@ void show_help(int16_t page) {
         "While editing a field, Ctrl-U empties it.",
         "Choose an entry with its letter, a to q, or click its line.",
         "Esc leaves without saving. A saved page shows in the menu at once.",
+        "If someone else saved the page meanwhile, saving asks before it writes.",
         "Any other function key does nothing here.",
     };
     int16_t row = 3;
@@ -171,10 +172,9 @@ int16_t page_reason(int16_t page, int16_t error, uint8_t* reason) {
     return text.Length;
 }
 
-// Saves, or says on the screen why not and waits for a key; the exit status.
-int16_t save(int16_t page, const EditedPage& contents, uint8_t* reason, int16_t* reason_length) {
-    int16_t error = save_page_file(page, contents);
-    if (error == 0) return 0;
+// Says on the screen why the page was not saved and waits for a key; the
+// exit status.
+int16_t refuse_save(int16_t page, int16_t error, uint8_t* reason, int16_t* reason_length) {
     uint8_t why[ReasonTextBytes];
     uint8_t line[ConsoleColumns];
     TextBuilder text = {line, 0, ConsoleColumns - 2};
@@ -190,6 +190,31 @@ int16_t save(int16_t page, const EditedPage& contents, uint8_t* reason, int16_t*
     return 1;
 }
 
+enum ChangedAnswer : uint8_t { AnswerReload, AnswerKeep, AnswerBack };
+
+// The page changed on disk since it was read: the user chooses between the
+// page as saved now (their own edits dropped), their own page saved over it,
+// or going back to the page without saving.
+ChangedAnswer ask_changed(int16_t page) {
+    uint8_t line[ConsoleColumns];
+    TextBuilder text = {line, 0, ConsoleColumns - 2};
+    text_append(text, "Page ");
+    text_append_number(text, page);
+    text_append(text, " was saved by someone else since it was read here.");
+    fill_row(WarningRow, InkPlain);
+    put_bytes(WarningRow, 2, InkWarning, line, text.Length);
+    hint("R: reload theirs, drop your edits   K: keep yours, save over it   Esc: back");
+    for (;;) {
+        ConsoleInput input = wait_console();
+        if (is_escape(input)) return AnswerBack;
+        if (input.Kind != InputKey || input.Character == 0) continue;
+        uint8_t c = static_cast<uint8_t>(input.Character | 0x20);
+        if (c == 'r') return AnswerReload;
+        if (c == 'k') return AnswerKeep;
+        beep();
+    }
+}
+
 // "Swap entry c with which? a-q   Esc: leave" and the like: a prompt naming an entry.
 int16_t entry_prompt(const char* before, int16_t e, const char* after, uint8_t* out) {
     TextBuilder text = {out, 0, ConsoleColumns};
@@ -202,15 +227,75 @@ int16_t entry_prompt(const char* before, int16_t e, const char* after, uint8_t* 
 
 }  // namespace
 
+namespace {
+
+enum JobStep : uint8_t { StepLeave, StepSave };
+
+// One round of the job for scan_code on contents: StepSave when the page is
+// to be written, StepLeave when the user left (Esc) or there is nothing to
+// write. pending: contents already differ from the file (an earlier round
+// whose save was not done).
+JobStep edit_round(int16_t scan_code, int16_t page, EditedPage& contents, const char* warning, bool pending) {
+    uint8_t prompt[ConsoleColumns];
+    if (scan_code == ScanF2) {
+        draw_page(page, contents, "edit an entry", warning);
+        int16_t e = choose_entry("Edit which entry? a-q or click it   Esc: leave");
+        if (e < 0) return StepLeave;
+        mark_entry(e);
+        return edit_entry(contents.Entries[e]) ? StepSave : StepLeave;
+    }
+    if (scan_code == ScanF3) {
+        draw_page(page, contents, "swap two entries", warning);
+        int16_t first = choose_entry("Swap which entry? a-q or click it   Esc: leave");
+        if (first < 0) return StepLeave;
+        mark_entry(first);
+        int16_t second;
+        int16_t length = entry_prompt("Swap entry ", first, " with which? a-q   Esc: leave", prompt);
+        for (;;) {
+            second = choose_entry(prompt, length);
+            if (second != first) break;
+            beep();
+        }
+        if (second < 0) return StepLeave;
+        MenuEntry kept = contents.Entries[first];
+        contents.Entries[first] = contents.Entries[second];
+        contents.Entries[second] = kept;
+        return StepSave;
+    }
+    draw_page(page, contents, "clear an entry", warning);
+    int16_t e = choose_entry("Clear which entry? a-q or click it   Esc: leave");
+    if (e < 0) return StepLeave;
+    mark_entry(e);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&contents.Entries[e]);
+    bool zero = true, blank = true;
+    for (int16_t i = 0; i < EntryBytes; ++i) {
+        if (bytes[i] != 0) zero = false;
+        if (bytes[i] != 0 && bytes[i] != ' ') blank = false;
+    }
+    // An entry of zero bytes is what clearing leaves: nothing to do, nothing
+    // written (unless earlier edits wait). One that shows nothing (blanks) is
+    // cleared without a question.
+    if (zero) return pending ? StepSave : StepLeave;
+    if (!blank && !confirm(prompt, entry_prompt("Clear entry ", e, "?  (y/n)", prompt))) return StepLeave;
+    for (int16_t i = 0; i < EntryBytes; ++i) bytes[i] = 0;
+    return StepSave;
+}
+
+}  // namespace
+
 int16_t write_data_job(int16_t page, int16_t scan_code, uint8_t* reason, int16_t* reason_length) {
     *reason_length = 0;
     if (scan_code == ScanF1) {
         show_help(page);
         return 0;
     }
+    // What the page file held when it was read (the save checks that it still
+    // does), what it held when a save found otherwise, and the user's page.
+    static PageOnDisk read;
+    static PageOnDisk found;
     static EditedPage contents;
     int16_t error = 0;
-    PageLoad loaded = load_page_file(page, &contents, &error);
+    PageLoad loaded = load_page_file(page, &read, &error);
     if (loaded == PageFailed) {
         *reason_length = page_reason(page, error, reason);
         clear_rows(1, ConsoleRows);
@@ -221,51 +306,33 @@ int16_t write_data_job(int16_t page, int16_t scan_code, uint8_t* reason, int16_t
         wait_console();
         return 1;
     }
+    contents = read.Bytes;
     const char* warning = nullptr;
     if (loaded == PageShort) warning = "This page file held fewer than 1530 bytes; saving writes it whole.";
     if (loaded == PageAbsent) warning = "This page has no file yet; saving creates it.";
 
-    uint8_t prompt[ConsoleColumns];
-    if (scan_code == ScanF2) {
-        draw_page(page, contents, "edit an entry", warning);
-        int16_t e = choose_entry("Edit which entry? a-q or click it   Esc: leave");
-        if (e < 0) return 0;
-        mark_entry(e);
-        if (!edit_entry(contents.Entries[e])) return 0;
-        return save(page, contents, reason, reason_length);
-    }
-    if (scan_code == ScanF3) {
-        draw_page(page, contents, "swap two entries", warning);
-        int16_t first = choose_entry("Swap which entry? a-q or click it   Esc: leave");
-        if (first < 0) return 0;
-        mark_entry(first);
-        int16_t second;
-        int16_t length = entry_prompt("Swap entry ", first, " with which? a-q   Esc: leave", prompt);
+    bool pending = false;
+    for (;;) {
+        if (edit_round(scan_code, page, contents, warning, pending) == StepLeave) return 0;
+        pending = true;
         for (;;) {
-            second = choose_entry(prompt, length);
-            if (second != first) break;
-            beep();
+            error = save_page_file(page, contents, read, &found);
+            if (error == 0) return 0;
+            if (error != PageChanged) return refuse_save(page, error, reason, reason_length);
+            ChangedAnswer answer = ask_changed(page);
+            if (answer == AnswerKeep) {
+                read = found;  // saved over what is there now, and only that
+                continue;
+            }
+            if (answer == AnswerReload) {
+                read = found;
+                contents = found.Bytes;
+                pending = false;
+                warning = "Reloaded: the page as it was saved last; your edits were dropped.";
+            } else {
+                warning = "Someone else saved this page since; saving asks again.";
+            }
+            break;
         }
-        if (second < 0) return 0;
-        MenuEntry kept = contents.Entries[first];
-        contents.Entries[first] = contents.Entries[second];
-        contents.Entries[second] = kept;
-        return save(page, contents, reason, reason_length);
     }
-    draw_page(page, contents, "clear an entry", warning);
-    int16_t e = choose_entry("Clear which entry? a-q or click it   Esc: leave");
-    if (e < 0) return 0;
-    mark_entry(e);
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&contents.Entries[e]);
-    bool zero = true, blank = true;
-    for (int16_t i = 0; i < EntryBytes; ++i) {
-        if (bytes[i] != 0) zero = false;
-        if (bytes[i] != 0 && bytes[i] != ' ') blank = false;
-    }
-    // An entry of zero bytes is what clearing leaves: nothing to do, nothing
-    // written. One that shows nothing (blanks) is cleared without a question.
-    if (zero) return 0;
-    if (!blank && !confirm(prompt, entry_prompt("Clear entry ", e, "?  (y/n)", prompt))) return 0;
-    for (int16_t i = 0; i < EntryBytes; ++i) bytes[i] = 0;
-    return save(page, contents, reason, reason_length);
 }

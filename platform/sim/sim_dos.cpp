@@ -141,7 +141,26 @@ int16_t read_block(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t* by
     return 0;
 }
 
-void close_handle(int16_t handle) { pc().Files.erase(handle); }
+namespace {
+
+// Closing a handle gives up the locks it holds.
+void drop_locks(int16_t handle) {
+    auto it = pc().Files.find(handle);
+    if (it == pc().Files.end()) return;
+    auto locks = pc().Locks.find(it->second.Host);
+    if (locks == pc().Locks.end()) return;
+    std::vector<sim::LockedRegion>& regions = locks->second;
+    for (size_t i = regions.size(); i-- > 0;) {
+        if (regions[i].Owner == handle) regions.erase(regions.begin() + static_cast<long>(i));
+    }
+}
+
+}  // namespace
+
+void close_handle(int16_t handle) {
+    drop_locks(handle);
+    pc().Files.erase(handle);
+}
 
 uint8_t current_drive_letter() { return static_cast<uint8_t>(pc().CurrentDrive); }
 
@@ -250,6 +269,10 @@ bool listed(const std::vector<std::filesystem::path>& paths, const std::filesyst
     return false;
 }
 
+bool enforced_read_only(const std::filesystem::path& host) {
+    return !pc().Writes.ReadOnlyNotEnforced && listed(pc().Writes.ReadOnly, host);
+}
+
 // The host path of a file that may not exist yet: its folder resolved as DOS
 // would, then the last component matched without regard to case, or taken as
 // written (in upper case, as DOS stores names) when there is none.
@@ -290,12 +313,73 @@ int16_t create_file(const uint8_t* name, int16_t length, uint16_t attributes, in
     if ((error = take_fault(pc().Writes.FailNextCreate)) != 0) return error;
     std::filesystem::path host;
     if ((error = resolve_new_file(dos_name, &host)) != 0) return error;
-    if (std::filesystem::is_directory(host) || listed(pc().Writes.ReadOnly, host)) return DosAccessDenied;
+    if (std::filesystem::is_directory(host) || enforced_read_only(host)) return DosAccessDenied;
     if (pc().Files.size() >= MaxOpenFiles) return DosTooManyOpenFiles;
     std::ofstream(host, std::ios::binary | std::ios::trunc);
     *handle = pc().NextHandle++;
     pc().Files[*handle] = sim::OpenFile{{}, 0, host, true};
     return 0;
+}
+
+int16_t create_new_file(const uint8_t* name, int16_t length, uint16_t attributes, int16_t* handle) {
+    uint8_t dos_name[DosNameBufferBytes];
+    int16_t error = make_dos_name(name, length, dos_name);
+    if (error != 0) return error;
+    log("create new " + text_of(dos_name) + " attributes " + std::to_string(attributes));
+    if ((error = take_fault(pc().Writes.FailNextCreate)) != 0) return error;
+    std::filesystem::path host;
+    if ((error = resolve_new_file(dos_name, &host)) != 0) return error;
+    std::error_code ignored;
+    if (std::filesystem::symlink_status(host, ignored).type() != std::filesystem::file_type::not_found)
+        return DosFileExists;
+    if (pc().Files.size() >= MaxOpenFiles) return DosTooManyOpenFiles;
+    std::ofstream(host, std::ios::binary | std::ios::trunc);
+    *handle = pc().NextHandle++;
+    pc().Files[*handle] = sim::OpenFile{{}, 0, host, true};
+    return 0;
+}
+
+int16_t file_attributes(const uint8_t* name, int16_t length, uint16_t* attributes) {
+    *attributes = 0;
+    uint8_t dos_name[DosNameBufferBytes];
+    int16_t error = make_dos_name(name, length, dos_name);
+    if (error != 0) return error;
+    log("attributes " + text_of(dos_name));
+    if ((error = take_fault(pc().Writes.FailNextAttributes)) != 0) return error;
+    sim::Resolved file = sim::resolve(name, length, sim::Want::File);
+    if (file.Error != 0) return file.Error;
+    if (listed(pc().Writes.ReadOnly, file.Host)) *attributes = FileAttributeReadOnly;
+    return 0;
+}
+
+int16_t lock_region(int16_t handle, uint32_t offset, uint32_t length) {
+    auto it = pc().Files.find(handle);
+    if (it == pc().Files.end()) return DosInvalidHandle;
+    log("lock " + it->second.Host.filename().string());
+    int16_t error = take_fault(pc().Writes.FailNextLock);
+    if (error == 0) error = pc().Writes.LockAnswer;
+    if (error != 0) return error;
+    std::vector<sim::LockedRegion>& regions = pc().Locks[it->second.Host];
+    for (const sim::LockedRegion& r : regions) {
+        if (offset < r.Offset + r.Length && r.Offset < offset + length) return DosLockViolation;
+    }
+    regions.push_back({handle, offset, length});
+    return 0;
+}
+
+int16_t unlock_region(int16_t handle, uint32_t offset, uint32_t length) {
+    auto it = pc().Files.find(handle);
+    if (it == pc().Files.end()) return DosInvalidHandle;
+    log("unlock " + it->second.Host.filename().string());
+    if (pc().Writes.LockAnswer != 0) return pc().Writes.LockAnswer;
+    std::vector<sim::LockedRegion>& regions = pc().Locks[it->second.Host];
+    for (size_t i = 0; i < regions.size(); ++i) {
+        if (regions[i].Owner == handle && regions[i].Offset == offset && regions[i].Length == length) {
+            regions.erase(regions.begin() + static_cast<long>(i));
+            return 0;
+        }
+    }
+    return DosLockViolation;  // no such lock
 }
 
 int16_t write_block(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* bytes_written) {
@@ -320,6 +404,7 @@ int16_t close_file(int16_t handle) {
     auto it = pc().Files.find(handle);
     if (it == pc().Files.end()) return DosInvalidHandle;
     sim::OpenFile file = it->second;
+    drop_locks(handle);
     pc().Files.erase(it);
     // A failed close still frees the handle, but what was written stays unsaved.
     int16_t error = take_fault(pc().Writes.FailNextClose);
@@ -360,7 +445,13 @@ int16_t delete_file(const uint8_t* name, int16_t length) {
     if ((error = take_fault(pc().Writes.FailNextDelete)) != 0) return error;
     sim::Resolved file = sim::resolve(dos_name, static_cast<int16_t>(text_of(dos_name).size()), sim::Want::File);
     if (file.Error != 0) return file.Error;
-    if (listed(pc().Writes.ReadOnly, file.Host)) return DosAccessDenied;
+    if (enforced_read_only(file.Host)) return DosAccessDenied;
+    // SHARE refuses to delete a file that is open; without it DOS deletes it.
+    if (pc().Writes.LockAnswer != DosInvalidFunction) {
+        for (const auto& [number, open] : pc().Files) {
+            if (open.Host == file.Host) return DosAccessDenied;
+        }
+    }
     std::error_code failed;
     std::filesystem::remove(file.Host, failed);
     return failed ? int16_t{DosAccessDenied} : int16_t{0};

@@ -82,6 +82,7 @@ void reset() {
     p.CriticalErrors.clear();
     p.FailNextRead = 0;
     p.Writes = {};
+    p.Locks.clear();
     p.AllocationFails = false;
     p.LiveBlocks = 0;
     p.MemoryReleased = false;

@@ -71,18 +71,34 @@ struct OpenFile {
     bool Created = false;        // from create_file: Data goes to Host on close
 };
 
-// Faults and limits of the write functions (create, write, close, rename,
-// delete), as a test sets them; each FailNext code fails the next call of its
-// function once, without touching any file.
+// A locked region of a file (function 5Ch), and the handle that holds it;
+// a test stands for another process with a handle the sim never gave out.
+struct LockedRegion {
+    int16_t Owner;
+    uint32_t Offset, Length;
+};
+
+// Faults and limits of the write functions (create, create-new, attributes,
+// lock, write, close, rename, delete), as a test sets them; each FailNext code
+// fails the next call of its function once, without touching any file.
 struct WriteFaults {
     long DiskFree = -1;            // bytes the disk still takes, -1 no limit
-    int16_t FailNextCreate = 0;
+    int16_t FailNextCreate = 0;    // create_file and create_new_file
+    int16_t FailNextAttributes = 0;
+    int16_t FailNextLock = 0;
+    // Every lock_region answers this when it is not 0: 1 is DOS without SHARE
+    // (no locks, and files that are open can be deleted), 33 a lock that
+    // never comes free.
+    int16_t LockAnswer = 0;
     int16_t FailNextWrite = 0;
     int16_t FailNextClose = 0;
     int16_t FailNextRename = 0;
     int16_t FailNextDelete = 0;
     std::vector<std::filesystem::path> Devices;  // host files that open as character devices
     std::vector<std::filesystem::path> ReadOnly; // host files with the read-only attribute
+    // The attribute shows (4300h) but create and delete ignore it, as DOSBox
+    // does: only a caller that looks at the attribute keeps such a file.
+    bool ReadOnlyNotEnforced = false;
 };
 
 struct Pc {
@@ -108,6 +124,7 @@ struct Pc {
     std::deque<int16_t> CriticalErrors;  // device codes for the next file calls, -1 none
     int16_t FailNextRead;          // DOS error for the next read, 0 none
     WriteFaults Writes;
+    std::map<std::filesystem::path, std::vector<LockedRegion>> Locks;  // by host file
     bool AllocationFails;
     int LiveBlocks;                // blocks allocated and not yet freed
     bool MemoryReleased;

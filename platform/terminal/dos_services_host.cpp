@@ -37,16 +37,17 @@ struct HostDos {
     std::vector<uint8_t> Environment;  // name=value entries, each ended by a zero byte, then one more
     std::string Tail;                  // the arguments joined by blanks, in code page 437
     bool OpenHandles[1024];            // handles this layer gave out
+    std::string OpenedPaths[1024];     // the host path each handle of open_for_reading was opened by
 };
 
 HostDos dos;
 
-int16_t open_host(const uint8_t* name, int16_t length, int* fd) {
+int16_t open_host(const uint8_t* name, int16_t length, int* fd, int access = O_RDONLY, std::string* host = nullptr) {
     HostPath path;
     int16_t error = resolve_dos_path(dos.Drives, name, length, PathKind::File, &path);
     if (error != 0) return error;
     // Non-blocking so that a fifo cannot hang the open; regular files ignore it.
-    int opened = open(path.Host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int opened = open(path.Host.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (opened < 0) return dos_error_from_errno(errno);
     struct stat info;
     if (fstat(opened, &info) != 0 || S_ISDIR(info.st_mode)) {  // DOS opens no folder as a file
@@ -58,6 +59,7 @@ int16_t open_host(const uint8_t* name, int16_t length, int* fd) {
         return DosTooManyOpenFiles;
     }
     *fd = opened;
+    if (host != nullptr) *host = path.Host;
     return 0;
 }
 
@@ -109,11 +111,14 @@ bool file_present(const uint8_t* name, int16_t length) {
     return true;
 }
 
-int16_t open_for_reading(const uint8_t* name, int16_t length, uint8_t, int16_t* handle) {
+int16_t open_for_reading(const uint8_t* name, int16_t length, uint8_t mode, int16_t* handle) {
     int fd;
-    int16_t error = open_host(name, length, &fd);
+    std::string host;
+    // Read and write for the handle that a lock needs; the others read only.
+    int16_t error = open_host(name, length, &fd, mode == OpenReadWriteDenyNone ? O_RDWR : O_RDONLY, &host);
     if (error != 0) return error;
     dos.OpenHandles[fd] = true;
+    dos.OpenedPaths[fd] = host;
     *handle = static_cast<int16_t>(fd);
     return 0;
 }
@@ -145,6 +150,7 @@ void close_handle(int16_t handle) {
     if (handle < 0 || handle >= static_cast<int16_t>(sizeof dos.OpenHandles) || !dos.OpenHandles[handle])
         return;
     dos.OpenHandles[handle] = false;
+    dos.OpenedPaths[handle].clear();
     close(handle);
 }
 
@@ -295,6 +301,87 @@ int16_t create_file(const uint8_t* name, int16_t length, uint16_t, int16_t* hand
     return 0;
 }
 
+// Only a name that nothing has yet is created: O_EXCL with O_NOFOLLOW refuses
+// a file, a folder or a symbolic link there, one that leads nowhere included,
+// so no one can make this write into a file of their choosing.
+int16_t create_new_file(const uint8_t* name, int16_t length, uint16_t, int16_t* handle) {
+    HostPath path;
+    int16_t error = new_file_host(name, length, &path);
+    if (error != 0) return error;
+    int fd = open(path.Host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return errno == EEXIST ? int16_t{DosFileExists} : dos_error_from_errno(errno);
+    if (fd >= static_cast<int>(sizeof dos.OpenHandles)) {
+        close(fd);
+        unlink(path.Host.c_str());
+        return DosTooManyOpenFiles;
+    }
+    dos.OpenHandles[fd] = true;
+    WriteHandles[fd] = true;
+    *handle = static_cast<int16_t>(fd);
+    return 0;
+}
+
+int16_t file_attributes(const uint8_t* name, int16_t length, uint16_t* attributes) {
+    *attributes = FileAttributeNormal;
+    HostPath path;
+    int16_t error = resolve_dos_path(dos.Drives, name, length, PathKind::File, &path);
+    if (error != 0) return error;
+    struct stat info;
+    if (stat(path.Host.c_str(), &info) != 0) return dos_error_from_errno(errno);
+    if (read_only(info)) *attributes = FileAttributeReadOnly;
+    return 0;
+}
+
+namespace {
+
+int set_lock(int16_t handle, short type, uint32_t offset, uint32_t length) {
+    struct flock lock;
+    memset(&lock, 0, sizeof lock);
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(offset);
+    lock.l_len = static_cast<off_t>(length);
+    return fcntl(handle, F_OFD_SETLK, &lock);
+}
+
+int16_t lock_error(int error) {
+    if (error == EACCES || error == EAGAIN) return DosLockViolation;
+    // No such locks here: a file system without them, or a kernel before
+    // open-file-description locks.
+    if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP) return DosInvalidFunction;
+    return dos_error_from_errno(error);
+}
+
+}  // namespace
+
+// An advisory lock (fcntl, F_OFD_SETLK: no waiting), which needs a handle open
+// for writing. It belongs to the handle, as DOS's locks do, and not to the
+// process: a process-wide lock (F_SETLK) would be dropped by closing any other
+// handle of the same file, such as the one the companion reads the page with
+// while it holds the lock, and would not keep two handles of one process
+// apart. A saver's lock is on the file its name led to when it opened it;
+// another saver may have renamed a new file over that name since, and a lock
+// on the old file would guard nothing. So a lock whose file the name no longer
+// leads to is given up again and answered as one another process holds
+// (code 33): the caller opens the name afresh and tries again.
+int16_t lock_region(int16_t handle, uint32_t offset, uint32_t length) {
+    if (!valid_handle(handle)) return DosInvalidHandle;
+    if (set_lock(handle, F_WRLCK, offset, length) != 0) return lock_error(errno);
+    const std::string& path = dos.OpenedPaths[handle];
+    struct stat held, named;
+    if (!path.empty() && (fstat(handle, &held) != 0 || stat(path.c_str(), &named) != 0 ||
+                          held.st_dev != named.st_dev || held.st_ino != named.st_ino)) {
+        set_lock(handle, F_UNLCK, offset, length);
+        return DosLockViolation;
+    }
+    return 0;
+}
+
+int16_t unlock_region(int16_t handle, uint32_t offset, uint32_t length) {
+    if (!valid_handle(handle)) return DosInvalidHandle;
+    return set_lock(handle, F_UNLCK, offset, length) == 0 ? int16_t{0} : lock_error(errno);
+}
+
 int16_t write_block(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* bytes_written) {
     *bytes_written = 0;
     if (!valid_handle(handle)) return DosInvalidHandle;
@@ -325,27 +412,80 @@ int16_t close_file(int16_t handle) {
     return dos_error_from_errno(error);
 }
 
+namespace {
+
+// Where a rename onto path lands: path itself, or, when it is a symbolic link,
+// the file the links lead to, so that the link stays. A link is followed only
+// when it belongs to this user or to root: one that someone else planted in a
+// shared folder would otherwise have this user replace a file of the
+// planter's choosing, so such a link is itself the name replaced, and the
+// file it leads to is left alone. Returns 0, or the DOS error.
+int16_t rename_target(const std::string& path, std::string* target) {
+    std::string current = path;
+    for (int hops = 0;; ++hops) {
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0) {
+            if (errno != ENOENT) return dos_error_from_errno(errno);
+            break;  // a new file, or a link's new target
+        }
+        if (!S_ISLNK(info.st_mode) || (info.st_uid != geteuid() && info.st_uid != 0)) break;
+        if (hops == 40) return DosPathNotFound;
+        std::vector<char> link(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
+        ssize_t length = readlink(current.c_str(), link.data(), link.size() - 1);
+        if (length < 0) return dos_error_from_errno(errno);
+        std::string next(link.data(), static_cast<size_t>(length));
+        size_t slash = current.find_last_of('/');
+        std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : current.substr(0, slash);
+        current = next[0] == '/' ? next : folder + "/" + next;
+    }
+    *target = current;
+    return 0;
+}
+
+}  // namespace
+
+// The new file takes the old one's place with the old one's mode, and its
+// owner and group where this user may give them (root always; an owner may
+// give a group they belong to), as the tools do. Where the owner cannot be
+// kept the new file is this user's, who keeps reading and writing it.
 int16_t rename_file(const uint8_t* old_name, int16_t old_length, const uint8_t* new_name, int16_t new_length) {
     HostPath from, to;
     int16_t error = resolve_dos_path(dos.Drives, old_name, old_length, PathKind::File, &from);
     if (error != 0) return error;
     if ((error = new_file_host(new_name, new_length, &to)) != 0) return error;
     if (from.Drive != to.Drive) return DosNotSameDevice;
-    std::string target = to.Host;
-    struct stat link_info, info;
-    if (lstat(target.c_str(), &link_info) == 0) {
-        if (S_ISLNK(link_info.st_mode)) {
-            // Through the link: the file it names is replaced, the link stays.
-            char* real = realpath(target.c_str(), nullptr);
-            if (real == nullptr) return dos_error_from_errno(errno);
-            target = real;
-            free(real);
-        }
-        if (stat(target.c_str(), &info) != 0) return dos_error_from_errno(errno);
-        if (!S_ISREG(info.st_mode) || read_only(info)) return DosAccessDenied;
-        // The new file takes the place of the old one with the old one's permissions.
-        if (chmod(from.Host.c_str(), info.st_mode & 07777) != 0) return dos_error_from_errno(errno);
+    std::string target;
+    if ((error = rename_target(to.Host, &target)) != 0) return error;
+    // The file that moves is opened without following a link, and its owner
+    // and mode are set through that descriptor.
+    int fd = open(from.Host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return dos_error_from_errno(errno == ELOOP ? EACCES : errno);
+    struct stat moving, info;
+    if (fstat(fd, &moving) != 0 || !S_ISREG(moving.st_mode)) {
+        close(fd);
+        return DosAccessDenied;
     }
+    // lstat: a link that is still there is one of another user's, whose
+    // file lends the new one nothing.
+    if (lstat(target.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
+        if (!S_ISREG(info.st_mode) || read_only(info)) {
+            close(fd);
+            return DosAccessDenied;
+        }
+        mode_t mode = info.st_mode & 07777;
+        if (moving.st_uid != info.st_uid || moving.st_gid != info.st_gid) {
+            if (fchown(fd, info.st_uid, info.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+                // Neither: the new file keeps this user and group.
+            }
+        }
+        if (fstat(fd, &moving) == 0 && moving.st_uid != info.st_uid) mode |= S_IRUSR | S_IWUSR;
+        if (fchmod(fd, mode) != 0) {
+            int failed = errno;
+            close(fd);
+            return dos_error_from_errno(failed);
+        }
+    }
+    close(fd);
     if (rename(from.Host.c_str(), target.c_str()) != 0)
         return errno == EXDEV ? int16_t{DosNotSameDevice} : dos_error_from_errno(errno);
     return 0;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,27 @@ protected:
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // The service calls of a save, in order.
+    std::vector<std::string> save_steps() {
+        std::vector<std::string> steps;
+        bool saving = false;
+        for (const std::string& entry : sim::pc().Log) {
+            saving = saving || entry.rfind("attributes", 0) == 0;
+            for (const char* kind : {"attributes", "open", "lock", "unlock", "create", "rename", "delete"}) {
+                if (saving && entry.rfind(kind, 0) == 0) steps.push_back(entry);
+            }
+        }
+        return steps;
+    }
+    // The name of the last new file created: the one a save wrote.
+    std::string temporary_name_used() {
+        std::string name;
+        for (const std::string& entry : sim::pc().Log) {
+            if (entry.rfind("create new ", 0) == 0) name = entry.substr(11, entry.find(' ', 11) - 11);
+        }
+        return name;
     }
 
     long ticks = 0;
@@ -227,15 +249,17 @@ TEST_F(Talvern, EditWritesExactlyThePageLayout) {
     expected.replace(90, 30, field("Old name"));
     EXPECT_EQ(page, expected) << "only the edited field changes; the file is exactly 1530 bytes";
     EXPECT_EQ(menu_folder(), std::vector<std::string>{"2"}) << "no temporary file is left";
-    // DOS's way: the rename does not replace, so the old page goes first and
-    // the rename is repeated.
-    std::vector<std::string> writes;
-    for (const std::string& entry : sim::pc().Log) {
-        if (entry.rfind("create", 0) == 0 || entry.rfind("rename", 0) == 0 || entry.rfind("delete", 0) == 0)
-            writes.push_back(entry);
-    }
-    EXPECT_EQ(writes, (std::vector<std::string>{"create TALVERN.$$$ attributes 0", "rename TALVERN.$$$ 2",
-                                                "delete 2", "rename TALVERN.$$$ 2"}));
+    // The attribute is looked at first; the page is locked while it is read
+    // again and the new file of a fresh name is written; DOS's rename does not
+    // replace, so the lock is given up (SHARE would refuse to delete an open
+    // file), the old page goes and the rename is repeated.
+    std::string temporary = temporary_name_used();
+    EXPECT_TRUE(std::regex_match(temporary, std::regex("TALV[0-9A-F]{4}\\.\\$\\$\\$"))) << temporary;
+    EXPECT_EQ(save_steps(), (std::vector<std::string>{
+                                "attributes 2", "open 2 mode 66", "lock 2", "open 2 mode 64",
+                                "create new " + temporary + " attributes 0", "rename " + temporary + " 2",
+                                "unlock 2", "delete 2", "rename " + temporary + " 2"}));
+    EXPECT_TRUE(sim::pc().Locks[sim::host_path("C:\\MENU\\2")].empty());
 }
 
 TEST_F(Talvern, SwapClearAndANewPage) {
@@ -329,11 +353,22 @@ struct SaveFault {
 };
 
 const SaveFault SaveFaults[] = {
-    {"disk_full", [] { sim::pc().Writes.DiskFree = 1000; }, "the disk is full"},
+    {"disk_full", [] { sim::pc().Writes.DiskFree = 1000; }, "disk full or file size limit"},
     {"create_fails", [] { sim::pc().Writes.FailNextCreate = DosTooManyOpenFiles; }, "too many open files"},
     {"write_fails", [] { sim::pc().Writes.FailNextWrite = DosDriveNotReady; }, "drive not ready"},
     {"close_fails", [] { sim::pc().Writes.FailNextClose = DosDriveNotReady; }, "drive not ready"},
     {"read_only_page", [] { sim::pc().Writes.ReadOnly.push_back(sim::host_path("C:\\MENU\\4")); }, "access denied"},
+    {"read_only_not_enforced",
+     [] {
+         sim::pc().Writes.ReadOnly.push_back(sim::host_path("C:\\MENU\\4"));
+         sim::pc().Writes.ReadOnlyNotEnforced = true;
+     },
+     "access denied (read-only?)"},
+    {"attributes_fail", [] { sim::pc().Writes.FailNextAttributes = DosDriveNotReady; }, "drive not ready"},
+    {"lock_fails", [] { sim::pc().Writes.FailNextLock = DosDriveNotReady; }, "drive not ready"},
+    {"lock_never_free", [] { sim::pc().Writes.LockAnswer = DosLockViolation; }, "another editor is saving it"},
+    {"rename_fails", [] { sim::pc().Writes.FailNextRename = DosDriveNotReady; }, "drive not ready"},
+    {"delete_fails", [] { sim::pc().Writes.FailNextDelete = DosDriveNotReady; }, "drive not ready"},
 };
 
 class TalvernSaveFault : public Talvern, public ::testing::WithParamInterface<SaveFault> {};
@@ -348,6 +383,8 @@ TEST_P(TalvernSaveFault, OldPageStaysAndTheScreenSaysWhy) {
     EXPECT_EQ(run(" 4 61/writedata"), 1);
     EXPECT_EQ(host_text("C:\\MENU\\4"), sample_page());
     EXPECT_EQ(menu_folder(), std::vector<std::string>{"4"});
+    EXPECT_TRUE(sim::pc().Files.empty()) << "every handle is closed";
+    EXPECT_TRUE(sim::pc().Locks[sim::host_path("C:\\MENU\\4")].empty()) << "no lock is left";
     EXPECT_NE(hint.find("Page 4 was not saved: "), std::string::npos) << hint;
     EXPECT_NE(hint.find(GetParam().Reason), std::string::npos) << hint;
     EXPECT_NE(sim::pc().Message.find(std::string("4: ") + GetParam().Reason), std::string::npos) << sim::pc().Message;
@@ -355,6 +392,171 @@ TEST_P(TalvernSaveFault, OldPageStaysAndTheScreenSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Sim, TalvernSaveFault, ::testing::ValuesIn(SaveFaults),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Another editor saves page 3 while this one edits it: the save finds the
+// page changed and asks; nothing is written until the user chose.
+struct ChangedCase {
+    const char* Name;
+    bool PagePresent;      // the page file exists when the editor reads it
+    const char* Keys;      // after the question
+    int Status;
+    bool TheirsKept, MineKept, AskedTwice;
+};
+
+const ChangedCase ChangedCases[] = {
+    // K: the user's page is saved over theirs.
+    {"keep", true, "k", 0, false, true, false},
+    // R: their page is loaded, the user's edit dropped; a second edit (entry
+    // q's title emptied) is then saved on top of theirs.
+    {"reload", true, "rq\x15\r\r\r", 0, true, false, false},
+    // Esc: back to the page with the user's edit; Esc there leaves unsaved.
+    {"back_then_leave", true, "\x1b\x1b", 0, true, false, false},
+    // Esc, then the user saves again (entry q): the page is still not theirs
+    // as read, so the question comes again; K then saves.
+    {"back_then_save_asks_again", true, "\x1bq\r\r\rk", 0, false, true, true},
+    // A page that had no file when read, and was created meanwhile.
+    {"created_meanwhile", false, "k", 0, false, true, false},
+};
+
+class TalvernChanged : public Talvern, public ::testing::WithParamInterface<ChangedCase> {};
+
+TEST_P(TalvernChanged, SaveAsksInsteadOfOverwriting) {
+    const ChangedCase& c = GetParam();
+    if (c.PagePresent) sim::write_file("C:\\MENU\\3", bytes_of(sample_page()));
+    std::string theirs = sample_page();
+    theirs.replace(180, 30, field("Theirs"));
+    int questions = 0;
+    bool saved_by_other = false;
+    std::string screen;
+    sim::pc().OnTimeOfDay = [&] {
+        // Once the editor shows the page, the other editor's save lands.
+        if (!saved_by_other && row(1).find("Page 3") != std::string::npos) {
+            saved_by_other = true;
+            sim::write_file("C:\\MENU\\3", bytes_of(theirs));
+        }
+        if (row(20).find("was saved by someone else since it was read here") != std::string::npos &&
+            row(25).find("R: reload theirs") != std::string::npos && screen != row(20) + row(25)) {
+            ++questions;
+            screen = row(20) + row(25);
+            EXPECT_EQ(host_text("C:\\MENU\\3"), theirs) << "nothing is written before the answer";
+        }
+        if (row(25).find("R: reload theirs") == std::string::npos) screen.clear();
+        if (++ticks > 100000) throw sim::Terminated{};
+    };
+    type("b");
+    for (int i = 0; i < 5; ++i) keys({{Bksp, ScanBackspace}});
+    type("mine");
+    keys({{Enter, ScanEnter}, {Enter, ScanEnter}, {Enter, ScanEnter}});
+    for (const char* k = c.Keys; *k != 0; ++k) {
+        uint8_t ch = static_cast<uint8_t>(*k);
+        keys({{ch, ch == Esc ? uint8_t{ScanEscape} : ch == Enter ? uint8_t{ScanEnter} : ch == 0x15 ? uint8_t{ScanU} : uint8_t{0}}});
+    }
+    EXPECT_EQ(run(" 3 60/writedata"), c.Status);
+    EXPECT_TRUE(sim::pc().Keys.empty()) << "every key was taken";
+    EXPECT_EQ(questions, c.AskedTwice ? 2 : 1);
+    std::string page = host_text("C:\\MENU\\3");
+    ASSERT_EQ(page.size(), 1530u);
+    EXPECT_EQ(page.substr(180, 30) == field("Theirs"), c.TheirsKept);
+    EXPECT_EQ(page.substr(90, 30) == field(c.PagePresent ? "Old mine" : "mine"), c.MineKept);
+    EXPECT_EQ(menu_folder(), std::vector<std::string>{"3"});
+    if (std::string(c.Name) == "reload") {
+        EXPECT_EQ(page.substr(90, 30), field("Old title")) << "the user's first edit was dropped";
+        EXPECT_EQ(page.substr(1440, 30), std::string(30, ' ')) << "entry q as the second edit left it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, TalvernChanged, ::testing::ValuesIn(ChangedCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A lock that another editor holds while it saves: the save waits for it
+// about two seconds of the clock, then gives up; a lock that comes free in
+// that time is taken and the save goes on.
+TEST_F(Talvern, ASaveWaitsBrieflyForAnotherEditorsLock) {
+    sim::write_file("C:\\MENU\\4", bytes_of(sample_page()));
+    std::filesystem::path page = sim::host_path("C:\\MENU\\4");
+    const int16_t OtherEditor = -7;
+    int clock_reads = 0;
+    int free_after = 1000;
+    sim::pc().OnTimeOfDay = [&] {
+        // Each look at the clock is 10 hundredths later.
+        int16_t t = static_cast<int16_t>(sim::pc().Time.Hundredths + 10);
+        sim::pc().Time.Hundredths = static_cast<uint8_t>(t % 100);
+        if (t >= 100) ++sim::pc().Time.Second;
+        if (++clock_reads == free_after) sim::pc().Locks[page].clear();
+        if (++ticks > 100000) throw sim::Terminated{};
+    };
+    auto lock_attempts = [] {
+        int n = 0;
+        for (const std::string& entry : sim::pc().Log) n += entry == "lock 4";
+        return n;
+    };
+    sim::pc().Locks[page].push_back({OtherEditor, 0, 1530});
+    type("bq ");
+    EXPECT_EQ(run(" 4 61/writedata"), 1);
+    EXPECT_NE(sim::pc().Message.find("4: another editor is saving it"), std::string::npos) << sim::pc().Message;
+    EXPECT_GE(lock_attempts(), 20);
+    EXPECT_LE(lock_attempts(), 23) << "about two seconds of tries";
+    EXPECT_EQ(host_text("C:\\MENU\\4"), sample_page());
+    EXPECT_EQ(menu_folder(), std::vector<std::string>{"4"});
+    EXPECT_EQ(sim::pc().Locks[page].size(), 1u) << "the other editor's lock is untouched";
+
+    sim::pc().Log.clear();
+    clock_reads = 0;
+    free_after = 5;
+    type("bq");
+    EXPECT_EQ(run(" 4 61/writedata"), 0);
+    EXPECT_EQ(host_text("C:\\MENU\\4").substr(90, 30), field("Last"));
+    EXPECT_EQ(menu_folder(), std::vector<std::string>{"4"});
+}
+
+// Where there are no locks (DOS without SHARE answers 1, DOS 2 has no
+// deny-none opens) the save goes on without one.
+TEST_F(Talvern, WithoutLocksTheSaveGoesOn) {
+    for (int variant = 0; variant < 2; ++variant) {
+        sim::reset();
+        sim::write_file("C:\\MENU\\4", bytes_of(sample_page()));
+        if (variant == 0) sim::pc().Writes.LockAnswer = DosInvalidFunction;
+        else sim::pc().DosMajor = 2;
+        type("bq");
+        EXPECT_EQ(run(" 4 61/writedata"), 0) << variant;
+        EXPECT_EQ(host_text("C:\\MENU\\4").substr(90, 30), field("Last")) << variant;
+        EXPECT_EQ(menu_folder(), std::vector<std::string>{"4"}) << variant;
+        int unlocks = 0;
+        for (const std::string& entry : sim::pc().Log) unlocks += entry == "unlock 4";
+        EXPECT_EQ(unlocks, 0) << "no lock was held, so none is given up";
+    }
+}
+
+// Names someone put in the folder beforehand are never written to: the save
+// passes over each to a name nobody has, and gives up after 64.
+TEST_F(Talvern, TheTemporaryFileNeverTakesANameThatExists) {
+    sim::write_file("C:\\MENU\\4", bytes_of(sample_page()));
+    sim::write_file("C:\\MENU\\TALVERN.$$$", bytes_of("planted"));
+    std::vector<std::string> planted;
+    for (int round = 0; round < 70; ++round) {
+        // The same edit of the same page each round: the names it starts from
+        // are the same, and every one used so far now exists.
+        sim::write_file("C:\\MENU\\4", bytes_of(sample_page()));
+        sim::pc().Log.clear();
+        type("bq ");
+        int status = run(" 4 61/writedata");
+        if (status != 0) {
+            EXPECT_NE(sim::pc().Message.find("4: no free name for the new file"), std::string::npos)
+                << sim::pc().Message;
+            break;
+        }
+        std::string used = temporary_name_used();
+        ASSERT_FALSE(used.empty());
+        for (const std::string& name : planted) ASSERT_NE(used, name) << "round " << round;
+        planted.push_back(used);
+        sim::write_file("C:\\MENU\\" + used, bytes_of("planted"));
+    }
+    EXPECT_EQ(planted.size(), 64u);
+    EXPECT_EQ(host_text("C:\\MENU\\TALVERN.$$$"), "planted");
+    for (const std::string& name : planted) EXPECT_EQ(host_text("C:\\MENU\\" + name), "planted") << name;
+    EXPECT_EQ(host_text("C:\\MENU\\4"), sample_page());
+    EXPECT_EQ(menu_folder().size(), 66u) << "the page, the planted files, nothing else";
+}
 
 TEST_F(Talvern, UnreadablePageIsNotEditedAndADeviceIsNotRead) {
     sim::write_file("C:\\MENU\\6", bytes_of(sample_page()));

@@ -102,6 +102,60 @@ TEST_F(SimFiles, RenameDoesNotReplaceAndDeleteRespectsReadOnly) {
     EXPECT_EQ(create("", &handle), DosPathNotFound);
 }
 
+// Create-new takes only a name nobody has: an existing file (in any case) or
+// folder is refused with 80 and left as it was.
+TEST_F(SimFiles, CreateNewRefusesEveryNameThatExists) {
+    sim::write_file("C:\\MENU\\TAKEN.$$$", {'k'});
+    sim::make_directory("C:\\MENU\\FOLDER");
+    int16_t handle = -1;
+    for (const char* name : {"TAKEN.$$$", "taken.$$$", "FOLDER"})
+        EXPECT_EQ(create_new_file(bytes(name), length(name), FileAttributeNormal, &handle), DosFileExists) << name;
+    EXPECT_EQ(host_text("C:\\MENU\\TAKEN.$$$"), "k");
+    ASSERT_EQ(create_new_file(bytes("FRESH.$$$"), 9, FileAttributeNormal, &handle), 0);
+    uint16_t written = 0;
+    ASSERT_EQ(write(handle, "new", &written), 0);
+    ASSERT_EQ(close_file(handle), 0);
+    EXPECT_EQ(host_text("C:\\MENU\\FRESH.$$$"), "new");
+    sim::pc().Writes.FailNextCreate = DosDriveNotReady;
+    EXPECT_EQ(create_new_file(bytes("OTHER"), 5, FileAttributeNormal, &handle), DosDriveNotReady);
+    EXPECT_FALSE(std::filesystem::exists(sim::host_path("C:\\MENU\\OTHER")));
+
+    uint16_t attributes = 0xFF;
+    ASSERT_EQ(file_attributes(bytes("fresh.$$$"), 9, &attributes), 0);
+    EXPECT_EQ(attributes, FileAttributeNormal);
+    sim::pc().Writes.ReadOnly.push_back(sim::host_path("C:\\MENU\\FRESH.$$$"));
+    ASSERT_EQ(file_attributes(bytes("FRESH.$$$"), 9, &attributes), 0);
+    EXPECT_EQ(attributes, FileAttributeReadOnly);
+    EXPECT_EQ(file_attributes(bytes("GONE"), 4, &attributes), DosFileNotFound);
+}
+
+// Region locks: a region another handle holds fails with 33 until it is
+// unlocked or its handle closed; SHARE keeps an open file from being
+// deleted; LockAnswer 1 stands for DOS without SHARE.
+TEST_F(SimFiles, LocksGuardRegionsAndOpenFilesAreNotDeleted) {
+    sim::write_file("C:\\MENU\\3", std::vector<uint8_t>(1530, 'p'));
+    int16_t first = -1, second = -1;
+    ASSERT_EQ(open_for_reading(bytes("3"), 1, OpenReadWriteDenyNone, &first), 0);
+    ASSERT_EQ(open_for_reading(bytes("3"), 1, OpenReadWriteDenyNone, &second), 0);
+    ASSERT_EQ(lock_region(first, 0, 1530), 0);
+    EXPECT_EQ(lock_region(second, 1000, 10), DosLockViolation);
+    EXPECT_EQ(lock_region(second, 1530, 10), 0) << "beyond the region is free";
+    EXPECT_EQ(unlock_region(second, 0, 1530), DosLockViolation) << "not its lock";
+    ASSERT_EQ(unlock_region(first, 0, 1530), 0);
+    EXPECT_EQ(lock_region(second, 0, 1530), 0);
+    EXPECT_EQ(delete_file(bytes("3"), 1), DosAccessDenied);
+    close_handle(second);
+    EXPECT_EQ(lock_region(first, 0, 1530), 0) << "closing gave the lock up";
+    close_handle(first);
+    EXPECT_TRUE(sim::pc().Locks[sim::host_path("C:\\MENU\\3")].empty());
+
+    sim::pc().Writes.LockAnswer = DosInvalidFunction;
+    ASSERT_EQ(open_for_reading(bytes("3"), 1, OpenReadWriteDenyNone, &first), 0);
+    EXPECT_EQ(lock_region(first, 0, 1530), DosInvalidFunction);
+    EXPECT_EQ(delete_file(bytes("3"), 1), 0) << "without SHARE an open file is deleted";
+    close_handle(first);
+}
+
 TEST_F(SimFiles, DevicesAreToldFromFiles) {
     sim::write_file("C:\\MENU\\FILE", {'f'});
     sim::write_file("C:\\MENU\\DEVICE", {});
