@@ -185,8 +185,10 @@ int16_t close_file(int16_t handle);
 // (else code 17). DOS does not replace: when new_name exists the call fails with
 // code 5, and a caller that means to replace deletes it first. The terminal
 // renames over an existing file in one step, as its host does, except a
-// read-only one (code 5); a new_name that is a symbolic link is replaced at the
-// file it points to, so the link stays.
+// read-only one (code 5), keeping the old file's mode, and its owner and group
+// where it may; a new_name that is a symbolic link of the caller's or root's is
+// replaced at the file it points to, so the link stays, while another user's
+// link is itself replaced and its target left alone.
 int16_t rename_file(const uint8_t* old_name, int16_t old_length, const uint8_t* new_name,
                     int16_t new_length);
 

@@ -2,6 +2,10 @@
 // dumped by RECORD) and started by KESTA.COM.
 #include <gtest/gtest.h>
 
+#include <ctype.h>
+
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -80,6 +84,11 @@ TEST(DosCompanion, EditorSavesThroughTheRenameAndTheMenuReadsIt) {
     ASSERT_EQ(machine.run_menu("F2 b BKSP BKSP BKSP BKSP BKSP 'name' ENTER ENTER ENTER ! SPACE x"), 0);
     std::vector<uint8_t> page = machine.read("1");
     EXPECT_EQ(std::string(page.begin(), page.end()), page_with_title(1, "Old name"));
-    EXPECT_FALSE(machine.exists("TALVERN.$$$"));
+    // The save went through a temporary file of its own, which is gone.
+    for (const auto& entry : std::filesystem::directory_iterator(machine.folder())) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, ".$$$") == 0) << name;
+    }
 }
 
