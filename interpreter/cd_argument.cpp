@@ -8,7 +8,7 @@ namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // What an unquoted backslash escapes; before anything else it stands for itself.
-bool escapable(char c) { return strchr(" \t'\"\\$`|&;<>()*?[]#~", c) != nullptr && c != 0; }
+bool escapable(char c) { return strchr(" \t\r'\"\\$`|&;<>()*?[]#~", c) != nullptr && c != 0; }
 
 // Unquoted characters that only a shell can give a meaning to.
 bool for_shell(char c) { return strchr("|&;<>()*?[]$`\n", c) != nullptr && c != 0; }
@@ -29,10 +29,6 @@ CdArgument read_cd_line(const std::string& line) {
     size_t end = line.size();
     while (end > at && is_blank(line[end - 1])) --end;
     result.given = at < end;
-    if (at < end && line[at] == '-' && end - at > 1) {
-        result.kind = CdArgument::ForShell;  // an option such as -P or -L
-        return result;
-    }
     result.tilde = at < end && line[at] == '~';
     std::string text;
     bool word_start = true;
@@ -60,7 +56,10 @@ CdArgument read_cd_line(const std::string& line) {
                     // Expansions inside double quotes: the shell's, but an
                     // open quote after them is still refused here.
                     result.kind = CdArgument::ForShell;
-                } else if (q == '\\' && at + 1 < end && strchr("$`\"\\\n", line[at + 1]) != nullptr) {
+                } else if (q == '\\' && at + 1 < end && line[at + 1] == '\n') {
+                    at += 2;  // a line continued
+                    continue;
+                } else if (q == '\\' && at + 1 < end && strchr("$`\"\\", line[at + 1]) != nullptr) {
                     text += line[at + 1];
                     at += 2;
                     continue;
@@ -92,6 +91,8 @@ CdArgument read_cd_line(const std::string& line) {
         word_start = blank;
     }
     if (result.kind == CdArgument::NotCd) result.kind = CdArgument::Folder;
+    // An option such as -P or -L, quoted or not, is the shell's cd's to read.
+    if (text.size() > 1 && text[0] == '-') result.kind = CdArgument::ForShell;
     if (result.kind == CdArgument::Folder) result.text = text;
     return result;
 }
