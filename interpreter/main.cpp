@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ShellState state;
-    start_session(state);
+    start_session(state, !once);
     int status = 0;
     if (once) {
         std::string line;

@@ -193,10 +193,11 @@ int unnamed_file() {
 
 }  // namespace
 
-void start_session(ShellState& state) {
+void start_session(ShellState& state, bool lines) {
     state.environment.clear();
     for (char** e = environ; *e != nullptr; ++e) state.environment.push_back(*e);
     set_state_variable(state, "PWD", current_folder());
+    if (!lines) return;  // "/C text": nothing comes after the line to carry anything to
     state.report_fd = unnamed_file();
     const char* why = "no file for it can be made";
     if (state.report_fd >= 0) {

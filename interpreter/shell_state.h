@@ -22,10 +22,11 @@ struct ShellState {
 };
 
 // The state of a new session: this process's environment, PWD set to the
-// current folder, the report file. Where no such file can be had, it says so
-// and runs on with the state held in memory: cd, the folder and the status
-// still carry, what a shell line sets lasts for that line.
-void start_session(ShellState& state);
+// current folder, and for more than one line (lines true) the report file.
+// Where no such file can be had, it says so and runs on with the state held
+// in memory: cd, the folder and the status still carry, what a shell line
+// sets lasts for that line.
+void start_session(ShellState& state, bool lines);
 
 // Closes the report file.
 void end_session(ShellState& state);
