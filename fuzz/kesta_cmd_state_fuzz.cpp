@@ -8,6 +8,7 @@
 //      and holds the names no shell can hold.
 //   3: a report as the shell writes it: read back exactly.
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -106,12 +107,14 @@ void any_report(const std::string& bytes) {
     ShellReport report;
     if (!parse_shell_report(bytes, report)) return;
     FUZZ_CHECK(report.folder.empty() || report.folder[0] == '/', "the folder is absolute");
+    FUZZ_CHECK(report.mask <= 0777, "the mask is a mask");
     FUZZ_CHECK(report.environment_read == (report.environment_status == 0), "env's status says whether it ran");
     check_kept({"A-B=1", "x.y=2", "HOME=/h", "PWD=.."}, report);
 }
 
 void written_report(const std::string& bytes) {
-    // Entries between 01h bytes, the last piece the folder; the first byte is env's status.
+    // Entries between 01h bytes, the last piece the folder; the first byte is
+    // env's status (its lowest bit) and the mask (its others).
     if (bytes.empty()) return;
     int status = static_cast<unsigned char>(bytes[0]) % 2 == 0 ? 0 : 126;
     std::vector<std::string> pieces{std::string()};
@@ -126,11 +129,15 @@ void written_report(const std::string& bytes) {
     std::string data;
     if (status == 0)
         for (const std::string& entry : environment) data += entry + '\0';
-    data += '\0' + std::to_string(status) + "\n" + folder + "\n";
+    const unsigned mask = static_cast<unsigned char>(bytes[0]) & 077;
+    char mask_text[8];
+    snprintf(mask_text, sizeof mask_text, "%04o", mask);
+    data += '\0' + std::to_string(status) + "\n" + mask_text + "\n" + folder + "\n";
     ShellReport report;
     FUZZ_CHECK(parse_shell_report(data, report), "a whole report is read");
     FUZZ_CHECK(report.folder == folder, "the folder is read back");
     FUZZ_CHECK(report.environment_status == status, "env's status is read back");
+    FUZZ_CHECK(report.mask == mask, "the mask is read back");
     if (status == 0) FUZZ_CHECK(report.environment == environment, "the environment is read back");
     check_kept(environment, report);
     for (size_t cut = 0; cut + 1 < data.size(); cut += 1 + data.size() / 8)

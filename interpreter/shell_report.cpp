@@ -10,10 +10,13 @@ std::string name_of(const std::string& entry) { return entry.substr(0, entry.fin
 }  // namespace
 
 std::string report_commands(const std::string& report_path) {
-    // xtrace goes to the group's standard error, /dev/null, so that a line's
-    // set -x shows nothing of this; >| writes under set -C too.
-    return "{ set +eux; } 2>/dev/null; "
-           "{ command -p env -0 2>/dev/null; command printf '\\0%d\\n' $?; command pwd -P 2>/dev/null; } >| " +
+    // A function of the line named command goes first, so that "command"
+    // then finds the builtins; xtrace goes to the group's standard error,
+    // /dev/null, so that a line's set -x shows nothing of this; >| writes
+    // under set -C too.
+    return "{ set +eux; unset -f command; } 2>/dev/null; "
+           "{ command -p env -0 2>/dev/null; command printf '\\0%d\\n' \"$?\"; command umask; "
+           "command pwd -P 2>/dev/null; } >| " +
            report_path;
 }
 
@@ -29,20 +32,28 @@ bool parse_shell_report(const std::string& data, ShellReport& report) {
         at = end + 1;
     }
     ++at;
-    size_t line_end = data.find('\n', at);
-    if (line_end == std::string::npos || line_end == at || line_end - at > 3) return false;
-    int status = 0;
-    for (size_t i = at; i < line_end; ++i) {
-        if (data[i] < '0' || data[i] > '9') return false;
-        status = status * 10 + (data[i] - '0');
+    // env's status, then the mask, each a number on a line of its own.
+    int numbers[2] = {0, 0};
+    for (int n = 0; n < 2; ++n) {
+        size_t line_end = data.find('\n', at);
+        if (line_end == std::string::npos || line_end == at || line_end - at > 4) return false;
+        const int base = n == 0 ? 10 : 8;
+        for (size_t i = at; i < line_end; ++i) {
+            if (data[i] < '0' || data[i] >= '0' + base) return false;
+            numbers[n] = numbers[n] * base + (data[i] - '0');
+        }
+        at = line_end + 1;
     }
-    std::string folder = data.substr(line_end + 1);
+    if (numbers[1] > 0777) return false;
+    std::string folder = data.substr(at);
     if (!folder.empty()) {
         if (folder.back() != '\n' || folder[0] != '/') return false;
         folder.pop_back();
     }
+    const int status = numbers[0];
     report.environment_status = status;
     report.environment_read = status == 0;
+    report.mask = static_cast<unsigned>(numbers[1]);
     if (report.environment_read) report.environment = environment;
     report.folder = folder;
     return true;

@@ -9,14 +9,16 @@
 // the file named report_path. They use builtins and "command -p env" alone, so
 // that a function or an option of the line (set -C, set -e, set -x) neither
 // stops nor disturbs them, and they keep the line's exit status. The report is
-// the output of env -0, a zero byte, env's status and a line feed, then the
-// physical current folder and a line feed (nothing when it has gone).
+// the output of env -0, a zero byte, env's status and a line feed, the file
+// mode mask in octal and a line feed, then the physical current folder and a
+// line feed (nothing when it has gone).
 std::string report_commands(const std::string& report_path);
 
 struct ShellReport {
     std::vector<std::string> environment;  // NAME=value, as env -0 gave them
     bool environment_read = false;         // env ran and gave the whole environment
     int environment_status = 0;            // env's exit status (126: it could not run, E2BIG)
+    unsigned mask = 022;                   // the umask the line left
     std::string folder;                    // absolute; empty when the shell could not tell
 };
 

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,8 +80,8 @@ int run_program(ShellState& state, std::vector<std::string> arguments) {
     return WEXITSTATUS(status);
 }
 
-// Reads back what the shell left in the report file: its environment and its
-// folder. No report (the shell was killed, or replaced by exec) leaves the
+// Reads back what the shell left in the report file: its environment, its
+// file mode mask and its folder. No report (the shell was killed, or replaced by exec) leaves the
 // state as it was. The folder moves only with the shell's own folder, never
 // with an assignment to PWD, and PWD is then that folder.
 void take_over_report(ShellState& state) {
@@ -98,6 +99,7 @@ void take_over_report(ShellState& state) {
         fprintf(stderr, "kesta-cmd: cannot follow the shell to %s: %s\n", escaped(report.folder).c_str(),
                 strerror(errno));
     }
+    umask(static_cast<mode_t>(report.mask));
     if (!report.environment_read) {
         if (report.environment_status == 126)
             fprintf(stderr, "kesta-cmd: the variables this line left are too large to pass to a program: "

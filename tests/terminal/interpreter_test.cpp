@@ -186,22 +186,24 @@ TEST(ShellReport, ReadsTheShellsStateAndKeepsWhatNoShellHolds) {
     using std::string;
     using namespace std::string_literals;
     ShellReport report;
-    const string whole = "A=1\0B=two\nlines\0PWD=/etc\0\0"s + "0\n/tmp/x\ny\n";
+    const string whole = "A=1\0B=two\nlines\0PWD=/etc\0\0"s + "0\n0027\n/tmp/x\ny\n";
     ASSERT_TRUE(parse_shell_report(whole, report));
     EXPECT_TRUE(report.environment_read);
     EXPECT_EQ(report.environment, (Words{"A=1", "B=two\nlines", "PWD=/etc"}));
     EXPECT_EQ(report.folder, "/tmp/x\ny");
+    EXPECT_EQ(report.mask, 027u);
     EXPECT_EQ(environment_after({"A-B=1", "A=0", "gone=1", "x.y=2"}, report, "/tmp/x\ny"),
               (Words{"A=1", "B=two\nlines", "PWD=/tmp/x\ny", "A-B=1", "x.y=2"}));
 
-    ASSERT_TRUE(parse_shell_report("\0" "126\n/tmp\n"s, report));  // env could not run
+    ASSERT_TRUE(parse_shell_report("\0" "126\n022\n/tmp\n"s, report));  // env could not run
     EXPECT_FALSE(report.environment_read);
     EXPECT_EQ(report.environment_status, 126);
     EXPECT_EQ(environment_after({"A=0", "PWD=.."}, report, "/tmp"), (Words{"A=0", "PWD=/tmp"}));
 
-    ASSERT_TRUE(parse_shell_report("A=1\0\0" "0\n"s, report));  // the folder has gone
+    ASSERT_TRUE(parse_shell_report("A=1\0\0" "0\n077\n"s, report));  // the folder has gone
     EXPECT_EQ(report.folder, "");
-    for (const string& cut : {""s, "A=1\0"s, "A=1\0\0"s, "A=1\0\0" "0"s, "A=1\0\0" "0\nrel\n"s, "A=1\0\0" "0\n/x"s})
+    for (const string& cut : {""s, "A=1\0"s, "A=1\0\0"s, "A=1\0\0" "0"s, "A=1\0\0" "0\n"s, "A=1\0\0" "0\n022"s,
+                              "A=1\0\0" "0\n099\n"s, "A=1\0\0" "0\n022\nrel\n"s, "A=1\0\0" "0\n022\n/x"s})
         EXPECT_FALSE(parse_shell_report(cut, report)) << cut.size();
 }
 

@@ -319,6 +319,8 @@ TEST(Interpreter, StateAfterALineIsWhatAShellHolds) {
         {"set -C", {}, "set -C; cd sub\n/bin/pwd\necho 1 > f\necho 2 > f\ncat f\n", "@/sub\n2\n", ""},
         {"PWD=/etc", {}, "PWD=/etc\n/bin/pwd\necho \"$PWD\"\n", "@\n@\n", ""},
         {"PWD=..", {}, "cd sub\nPWD=..\nprintenv PWD\n", "@/sub\n", ""},
+        {"umask", {}, "umask 077\ntouch f\nstat -c %a f\n", "600\n", ""},
+        {"a function named command", {}, "command() { :; }; cd sub\n/bin/pwd\n", "@/sub\n", ""},
         {"an environment too large for a program",
          {},
          "big=$(printf '%0300000d' 0); cd sub\n/bin/pwd\necho \"${#big}\"\n",
