@@ -81,9 +81,10 @@ int run_program(ShellState& state, std::vector<std::string> arguments) {
 }
 
 // Reads back what the shell left in the report file: its environment, its
-// file mode mask and its folder. No report (the shell was killed, or replaced by exec) leaves the
-// state as it was. The folder moves only with the shell's own folder, never
-// with an assignment to PWD, and PWD is then that folder.
+// file mode mask and its folder. No report (the shell was killed, or
+// replaced by exec) leaves the state as it was. The folder moves only with
+// the shell's own folder, never with an assignment to PWD, and PWD is then
+// that folder.
 void take_over_report(ShellState& state) {
     std::string data;
     char buffer[65536];
@@ -168,7 +169,6 @@ std::string home_of(const ShellState& state, const std::string& user) {
     return pw ? pw->pw_dir : "";
 }
 
-
 // A file with no name in any folder: a memfd, else an unlinked file in
 // TMPDIR or /tmp. -1 when there is none.
 int unnamed_file() {
@@ -203,13 +203,15 @@ void start_session(ShellState& state, bool lines) {
     state.report_fd = unnamed_file();
     const char* why = "no file for it can be made";
     if (state.report_fd >= 0) {
-        // The shell reaches the file through /proc; where that cannot open it, there is no report.
+        // The shell reaches the file through /proc. Where that opens no file,
+        // or another one (a /proc of another PID namespace), there is no report.
         state.report_path = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(state.report_fd);
         int test = open(state.report_path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (test >= 0) {
-            close(test);
-            return;
-        }
+        struct stat ours, opened;
+        bool same = test >= 0 && fstat(test, &opened) == 0 && fstat(state.report_fd, &ours) == 0 &&
+                    ours.st_dev == opened.st_dev && ours.st_ino == opened.st_ino;
+        if (test >= 0) close(test);
+        if (same) return;
         why = "/proc cannot open it";
         close(state.report_fd);
         state.report_fd = -1;
