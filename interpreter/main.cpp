@@ -24,10 +24,11 @@ const char Usage[] =
     "usage: kesta-cmd              an interactive shell (line editing and history on a terminal)\n"
     "       kesta-cmd /C TEXT...   run TEXT once and exit with its status\n"
     "       kesta-cmd --help | --version\n"
-    "A line that names a program (also with .COM, .EXE or .BAT, in any case) runs it\n"
-    "directly; any other line goes to /bin/sh. Variables, the folder and the exit\n"
-    "status carry from one line to the next; cd takes host paths, ~, - and DOS paths\n"
-    "such as C:\\TMP (with the drives of KESTA_DRIVES). exit [N] leaves.\n";
+    "A line that names a program (also with .COM, .EXE or .BAT, in any case; from the\n"
+    "current folder only where no other user can have put it) runs it directly; any\n"
+    "other line goes to /bin/sh. Variables, the folder and the exit status carry from\n"
+    "one line to the next; cd takes host paths, ~, - and DOS paths such as C:\\TMP\n"
+    "(with the drives of KESTA_DRIVES). exit [N] leaves.\n";
 
 std::string current_folder() {
     char buffer[4096];
