@@ -1,9 +1,16 @@
 // kesta-cmd run as a program: the lines it takes from standard input and from /C.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <stddef.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -357,6 +364,94 @@ TEST(Interpreter, RunsWithoutAUsableTmpdir) {
         EXPECT_EQ(shell.status, 0);
         EXPECT_EQ(shell.out, "kept\n" + folder + "/sub\n");
         EXPECT_EQ(shell.err, "");
+    }
+}
+
+// What a seccomp filter takes away from kesta-cmd and all it starts, to
+// reach each of the places its state can live in.
+enum class Refused {
+    Memfd,              // no memfd_create: an unlinked O_TMPFILE file
+    MemfdAndTmpfile,    // nor O_TMPFILE: a file made and unlinked at once
+    EveryPrivateFile,   // nor O_EXCL: no file at all, the state in memory
+};
+
+// Installs the filter; false where this machine's system calls are not known here.
+bool refuse(Refused what) {
+#if defined(__x86_64__)
+    const unsigned excl = what == Refused::EveryPrivateFile ? O_EXCL : 0;
+    const unsigned tmpfile = what == Refused::Memfd ? 0 : 020000000;  // __O_TMPFILE
+    struct sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 9),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_memfd_create, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 5),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, tmpfile, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, excl, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+    (void)what;
+    return false;
+#endif
+}
+
+// With no memfd, kesta-cmd falls back on a file of TMPDIR or /tmp that has
+// no name, and without any private file on its state in memory; it runs on
+// in every case and leaves nothing behind.
+TEST(Interpreter, FallsBackWhereNoMemfdOrFileCanBeHad) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the seccomp filter knows x86-64 system calls only";
+#endif
+    struct Case {
+        Refused refused;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {Refused::Memfd, "[kept]\n@/sub\n", ""},
+        {Refused::MemfdAndTmpfile, "[kept]\n@/sub\n", ""},
+        {Refused::EveryPrivateFile, "[]\n@/sub\n",
+         "kesta-cmd: no private file for the shell's state (no file for it can be made): what a shell line "
+         "sets lasts for that line only\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.refused));
+        TempFolder tmp_folder("cmd-tmp"), work_folder, capture("cmd-out");
+        std::string tmpdir = tmp_folder.path(), work = real_path(work_folder.path());
+        ASSERT_EQ(mkdir((work + "/sub").c_str(), 0755), 0);
+        write_file(capture.at("in"), "x=kept\necho \"[$x]\"\ncd sub\n/bin/pwd\n");
+        pid_t child = fork();
+        if (child == 0) {
+            int in = open(capture.at("in").c_str(), O_RDONLY);
+            int out = open(capture.at("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open(capture.at("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0 || chdir(work.c_str()) != 0) _exit(125);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            setenv("TMPDIR", tmpdir.c_str(), 1);
+            if (!refuse(c.refused)) _exit(124);
+            execl(KESTA_CMD, KESTA_CMD, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 124) << "the filter could not be set";
+        std::string out = c.out;
+        out.replace(out.find('@'), 1, work);
+        EXPECT_EQ(read_file(capture.at("out")), out);
+        EXPECT_EQ(read_file(capture.at("err")), c.err);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(folder_entries(tmpdir), std::vector<std::string>{});
     }
 }
 
