@@ -1,6 +1,7 @@
 // Fuzzes kesta-cmd's reading of "/C text": any text, with programs to find in the
 // current folder and on the search path. A line runs directly only when the
-// shell would have read the same words; anything else goes whole to /bin/sh.
+// shell would have read the same words (DOS switches after a program's name
+// aside); anything else goes whole to /bin/sh.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -106,6 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool named = name == file;
     for (const char* suffix : {".COM", ".EXE", ".BAT"}) named = named || name + suffix == file;
     FUZZ_CHECK(named, "the program is the one the first word names");
+
+    // A "/" in the first word splits off DOS switches only where no file or
+    // folder of that path is there.
+    size_t start = line.find_first_not_of(" \t\r\n");
+    std::string word = line.substr(start, line.find_first_of(" \t\r\n", start) - start);
+    size_t slash = word.find('/');
+    if (slash != std::string::npos) {
+        FUZZ_CHECK(args.size() >= 2 && args[1] == word.substr(slash), "the switches are what follows the name");
+        struct stat there;
+        FUZZ_CHECK(lstat((folder + "/" + word).c_str(), &there) != 0, "an existing path is never split");
+        FUZZ_CHECK(word.compare(0, slash, "sub") != 0, "a folder's name is never a program's");
+    }
 
     return 0;
 }

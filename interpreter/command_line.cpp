@@ -29,6 +29,51 @@ std::string find_in_folder(const std::string& folder, const std::string& candida
     return is_executable_file(path) ? path : std::string();
 }
 
+// Why the program at path, found in the current folder, may have been put
+// there by someone else; empty when only this user, root or the folder's
+// owner can have.
+std::string distrust(const std::string& path, const std::string& folder) {
+    struct stat place, link, file;
+    if (stat(folder.empty() ? "." : folder.c_str(), &place) != 0 || lstat(path.c_str(), &link) != 0 ||
+        stat(path.c_str(), &file) != 0)
+        return "it cannot be examined";
+    if (place.st_mode & S_IWOTH) return "every user may write to its folder";
+    if (file.st_mode & S_IWOTH) return "every user may write to it";
+    const uid_t user = geteuid();
+    for (uid_t owner : {link.st_uid, file.st_uid})
+        if (owner != user && owner != 0 && owner != place.st_uid) return "it belongs to another user";
+    return std::string();
+}
+
+// DOS switches after a program name: "/a", "/b:3", "/-p", one after another.
+bool reads_as_switches(const std::string& text) {
+    if (text.empty() || text[0] != '/') return false;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('/', at + 1);
+        if (end == std::string::npos) end = text.size();
+        if (end == at + 1) return false;  // "//" or a "/" at the end
+        for (size_t i = at + 1; i < end; ++i) {
+            char c = text[i];
+            bool fits = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == ':' || c == '-' || c == '+' || c == '_';
+            if (!fits) return false;
+        }
+        at = end;
+    }
+    return true;
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool is_folder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace
 
 bool has_shell_metacharacters(const std::string& line) {
@@ -39,7 +84,7 @@ std::string first_word(const std::string& line, std::string* rest) {
     size_t start = 0;
     while (start < line.size() && is_blank(line[start])) ++start;
     size_t end = start;
-    while (end < line.size() && !is_blank(line[end]) && line[end] != '/') ++end;
+    while (end < line.size() && !is_blank(line[end])) ++end;
     *rest = line.substr(end);
     return line.substr(start, end - start);
 }
@@ -56,35 +101,65 @@ std::vector<std::string> split_words(const std::string& text) {
     return words;
 }
 
-std::string find_program(const std::string& name, const std::string& directory,
-                         const std::string& search_path) {
-    if (name.empty() || name == "." || name == "..") return std::string();
-    std::vector<std::string> folders{directory};
+std::string find_program(const std::string& name, const std::string& directory, const std::string& search_path,
+                         std::string* passed_over, std::string* why) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::string();
+    struct Folder {
+        std::string path;
+        bool current;
+    };
+    std::vector<Folder> folders{{directory, true}};
     size_t start = 0;
     while (start <= search_path.size()) {
         size_t end = search_path.find(':', start);
         if (end == std::string::npos) end = search_path.size();
         std::string folder = search_path.substr(start, end - start);
-        folders.push_back(folder.empty() ? directory : folder);
+        if (folder.empty() || folder == ".") folders.push_back({directory, true});
+        else folders.push_back({folder, false});
         start = end + 1;
     }
     const char* suffixes[] = {"", ".COM", ".EXE", ".BAT"};
-    for (const std::string& folder : folders)
+    for (const Folder& folder : folders)
         for (const char* suffix : suffixes) {
-            std::string found = find_in_folder(folder, name + suffix);
-            if (!found.empty()) return found;
+            std::string found = find_in_folder(folder.path, name + suffix);
+            if (found.empty()) continue;
+            if (folder.current) {
+                std::string reason = distrust(found, folder.path);
+                if (!reason.empty()) {
+                    if (passed_over != nullptr && passed_over->empty()) {
+                        *passed_over = found;
+                        if (why != nullptr) *why = reason;
+                    }
+                    continue;
+                }
+            }
+            return found;
         }
     return std::string();
 }
 
 std::vector<std::string> command_arguments(const std::string& line, const std::string& directory,
-                                           const std::string& search_path) {
+                                           const std::string& search_path, std::string* passed_over,
+                                           std::string* why) {
     if (!has_shell_metacharacters(line)) {
         std::string rest;
-        std::string program = find_program(first_word(line, &rest), directory, search_path);
+        std::string word = first_word(line, &rest);
+        std::string switches;
+        size_t slash = word.find('/');
+        if (slash != std::string::npos) {
+            // "test/run.sh" is a path; "TALVERN/scrsave/mo" a program and its switches.
+            std::string head = word.substr(0, slash);
+            switches = word.substr(slash);
+            if (head.empty() || exists(in_folder(directory, word)) || is_folder(in_folder(directory, head)) ||
+                !reads_as_switches(switches))
+                return {"/bin/sh", "-c", line};
+            word = head;
+        }
+        std::string program = find_program(word, directory, search_path, passed_over, why);
         if (!program.empty()) {
             std::vector<std::string> arguments{program};
-            for (std::string& word : split_words(rest)) arguments.push_back(word);
+            if (!switches.empty()) arguments.push_back(switches);
+            for (std::string& w : split_words(rest)) arguments.push_back(w);
             return arguments;
         }
     }

@@ -1,5 +1,6 @@
 // kesta-cmd: the command interpreter the menu starts. "/C text" runs text once; no arguments is a shell.
 #include <errno.h>
+#include <locale.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,10 +24,11 @@ const char Usage[] =
     "usage: kesta-cmd              an interactive shell (line editing and history on a terminal)\n"
     "       kesta-cmd /C TEXT...   run TEXT once and exit with its status\n"
     "       kesta-cmd --help | --version\n"
-    "A line that names a program (also with .COM, .EXE or .BAT, in any case) runs it\n"
-    "directly; any other line goes to /bin/sh. Variables, the folder and the exit\n"
-    "status carry from one line to the next; cd takes host paths, ~, - and DOS paths\n"
-    "such as C:\\TMP (with the drives of KESTA_DRIVES). exit [N] leaves.\n";
+    "A line that names a program (also with .COM, .EXE or .BAT, in any case; from the\n"
+    "current folder only where no other user can have put it) runs it directly; any\n"
+    "other line goes to /bin/sh. Variables, the folder and the exit status carry from\n"
+    "one line to the next; cd takes host paths, ~, - and DOS paths such as C:\\TMP\n"
+    "(with the drives of KESTA_DRIVES). exit [N] leaves.\n";
 
 std::string current_folder() {
     char buffer[4096];
@@ -134,10 +136,10 @@ int interactive(ShellState& state) {
     for (;;) {
         LineRead got;
         if (terminal) {
-            // The folder's name is shown as the menu shows names, never as control bytes.
+            // The folder's name is shown as the terminal's own text, never as control bytes.
             printf("\n");
             fflush(stdout);
-            got = read_terminal_line(line, as_glyphs(current_folder()) + ">");
+            got = read_terminal_line(line, escaped(current_folder()) + ">");
         } else {
             got = read_plain_line(line);
         }
@@ -165,6 +167,8 @@ int interactive(ShellState& state) {
 
 int main(int argc, char** argv) {
     open_closed_standard_files();
+    // Readline edits and measures the line in the terminal's characters.
+    setlocale(LC_CTYPE, "");
     if (argc == 2 && strcmp(argv[1], "--help") == 0) {
         fputs(Usage, stdout);
         return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
@@ -180,10 +184,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ShellState state;
-    if (!start_session(state)) {
-        fprintf(stderr, "kesta-cmd: no private file for the shell's state: %s\n", strerror(errno));
-        return 1;
-    }
+    start_session(state, !once);
     int status = 0;
     if (once) {
         std::string line;

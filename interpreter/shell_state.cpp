@@ -8,10 +8,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "interpreter/cd_argument.h"
 #include "interpreter/command_line.h"
+#include "interpreter/shell_report.h"
 #include "platform/host/child_process.h"
 #include "platform/terminal/drives.h"
 #include "tools/common/shown_text.h"
@@ -76,50 +80,53 @@ int run_program(ShellState& state, std::vector<std::string> arguments) {
     return WEXITSTATUS(status);
 }
 
-// Reads back the environment the shell left; an empty file (the shell was
-// killed, or replaced by exec) leaves the state as it was.
-void take_over_environment(ShellState& state) {
-    int fd = open(state.state_file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+// Reads back what the shell left in the report file: its environment, its
+// file mode mask and its folder. No report (the shell was killed, or
+// replaced by exec) leaves the state as it was. The folder moves only with
+// the shell's own folder, never with an assignment to PWD, and PWD is then
+// that folder.
+void take_over_report(ShellState& state) {
     std::string data;
     char buffer[65536];
     ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(got));
-    close(fd);
-    if (data.empty() || data.back() != '\0') return;
-    std::vector<std::string> environment;
-    size_t at = 0;
-    while (at < data.size()) {
-        size_t end = data.find('\0', at);
-        std::string entry = data.substr(at, end - at);
-        at = end + 1;
-        if (entry.compare(0, 6, "kesta_") == 0 || entry.find('=') == std::string::npos) continue;
-        environment.push_back(entry);
+    off_t offset = 0;
+    while ((got = pread(state.report_fd, buffer, sizeof buffer, offset)) > 0) {
+        data.append(buffer, static_cast<size_t>(got));
+        offset += got;
     }
-    state.environment = environment;
-    // The shell's "cd" moves the session too.
-    const char* pwd = state_variable(state, "PWD");
-    if (pwd != nullptr && current_folder() != pwd && chdir(pwd) != 0) {
-        set_state_variable(state, "PWD", current_folder());
+    ShellReport report;
+    if (!parse_shell_report(data, report)) return;
+    if (!report.folder.empty() && current_folder() != report.folder && chdir(report.folder.c_str()) != 0) {
+        fprintf(stderr, "kesta-cmd: cannot follow the shell to %s: %s\n", escaped(report.folder).c_str(),
+                strerror(errno));
     }
+    umask(static_cast<mode_t>(report.mask));
+    if (!report.environment_read) {
+        if (report.environment_status == 126)
+            fprintf(stderr, "kesta-cmd: the variables this line left are too large to pass to a program: "
+                            "they are not kept\n");
+        else
+            fprintf(stderr, "kesta-cmd: the variables this line left could not be read: they are not kept\n");
+    }
+    state.environment = environment_after(state.environment, report, current_folder());
 }
 
 int run_in_shell(ShellState& state, const std::string& line) {
-    if (truncate(state.state_file.c_str(), 0) != 0) {
-    }
     // $0 is "kesta-cmd", so that the shell's messages name it; the line comes
     // as $1 and goes through eval, so that nothing in it (an open quote, a
-    // here-document) can reach the lines that save the state.
-    std::string script =
-        "kesta_save() { set +a; unset kesta_line; command -p env -0 > " + single_quoted(state.state_file) +
-        "; exit \"$1\"; }\n"
-        "trap 'kesta_save $?' EXIT\n"
-        "kesta_line=$1; shift\n"
-        "set -a\n"
-        "(exit " + std::to_string(state.last_status) + ")\n"
-        "eval \"$kesta_line\"\n";
+    // here-document) can reach the commands that save the state. The shift
+    // inside eval leaves the line no positional parameters and the script no
+    // variable of its own; "(exit N)" gives the line the status before it.
+    std::string script;
+    if (state.report_fd >= 0) {
+        if (ftruncate(state.report_fd, 0) != 0) {
+        }
+        script += "trap " + single_quoted(report_commands(state.report_path)) + " EXIT\n";
+    }
+    script += "set -a\n"
+              "eval \"shift; (exit " + std::to_string(state.last_status) + "); $1\"\n";
     int status = run_program(state, {"kesta-cmd", "-c", script, "kesta-cmd", line});
-    take_over_environment(state);
+    if (state.report_fd >= 0) take_over_report(state);
     return status;
 }
 
@@ -162,44 +169,62 @@ std::string home_of(const ShellState& state, const std::string& user) {
     return pw ? pw->pw_dir : "";
 }
 
-// The argument text of cd with its quotes taken off: '...' and "..." hold
-// anything but their own quote; blanks between words are kept as typed.
-bool unquote(const std::string& text, std::string& out) {
-    out.clear();
-    char quote = 0;
-    for (char c : text) {
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-            else out += c;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else {
-            out += c;
+// A file with no name in any folder: a memfd, else an unlinked file in
+// TMPDIR or /tmp. -1 when there is none.
+int unnamed_file() {
+    int fd = memfd_create("kesta-cmd-state", MFD_CLOEXEC);
+    if (fd >= 0) return fd;
+    std::vector<std::string> folders;
+    const char* base = getenv("TMPDIR");
+    if (base != nullptr && *base != '\0') folders.push_back(base);
+    folders.push_back("/tmp");
+    for (const std::string& folder : folders) {
+        fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        std::string pattern = folder + "/kesta-cmd-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            unlink(name.data());
+            return fd;
         }
     }
-    return quote == 0;
+    return -1;
 }
 
 }  // namespace
 
-bool start_session(ShellState& state) {
+void start_session(ShellState& state, bool lines) {
     state.environment.clear();
     for (char** e = environ; *e != nullptr; ++e) state.environment.push_back(*e);
     set_state_variable(state, "PWD", current_folder());
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kesta-cmd-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    close(fd);
-    state.state_file = name.data();
-    return true;
+    if (!lines) return;  // "/C text": nothing comes after the line to carry anything to
+    state.report_fd = unnamed_file();
+    const char* why = "no file for it can be made";
+    if (state.report_fd >= 0) {
+        // The shell reaches the file through /proc. Where that opens no file,
+        // or another one (a /proc of another PID namespace), there is no report.
+        state.report_path = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(state.report_fd);
+        int test = open(state.report_path.c_str(), O_WRONLY | O_CLOEXEC);
+        struct stat ours, opened;
+        bool same = test >= 0 && fstat(test, &opened) == 0 && fstat(state.report_fd, &ours) == 0 &&
+                    ours.st_dev == opened.st_dev && ours.st_ino == opened.st_ino;
+        if (test >= 0) close(test);
+        if (same) return;
+        why = "/proc cannot open it";
+        close(state.report_fd);
+        state.report_fd = -1;
+        state.report_path.clear();
+    }
+    fprintf(stderr, "kesta-cmd: no private file for the shell's state (%s): what a shell line sets lasts "
+                    "for that line only\n", why);
 }
 
 void end_session(ShellState& state) {
-    if (!state.state_file.empty()) unlink(state.state_file.c_str());
-    state.state_file.clear();
+    if (state.report_fd >= 0) close(state.report_fd);
+    state.report_fd = -1;
+    state.report_path.clear();
 }
 
 const char* state_variable(const ShellState& state, const std::string& name) {
@@ -220,40 +245,18 @@ void set_state_variable(ShellState& state, const std::string& name, const std::s
 }
 
 bool change_folder(ShellState& state, const std::string& line, int* status) {
-    size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line.size() < start + 2) return false;
-    if ((line[start] != 'c' && line[start] != 'C') || (line[start + 1] != 'd' && line[start + 1] != 'D'))
-        return false;
-    size_t after = start + 2;
-    // "cd", "cd DIR", and DOS's "cd..", "cd\": what follows is a blank, a dot or a separator.
-    if (after < line.size() && line[after] != ' ' && line[after] != '\t' && line[after] != '.' &&
-        line[after] != '\\' && line[after] != '/')
-        return false;
-    std::string rest = line.substr(after);
-    // Anything a shell would expand or join to more, outside quotes, is the shell's to do.
-    char open_quote = 0;
-    for (char c : rest) {
-        if (open_quote != 0) {
-            if (c == open_quote) open_quote = 0;
-        } else if (c == '"' || c == '\'') {
-            open_quote = c;
-        } else if (strchr("|&;<>()$`*?[]\n", c) != nullptr) {
-            return false;
-        }
-    }
-    size_t first = rest.find_first_not_of(" \t");
-    size_t last = rest.find_last_not_of(" \t\r");
-    std::string raw = first == std::string::npos ? std::string() : rest.substr(first, last - first + 1);
-    std::string target;
-    if (!unquote(raw, target)) {
+    CdArgument cd = read_cd_line(line);
+    if (cd.kind == CdArgument::NotCd || cd.kind == CdArgument::ForShell) return false;
+    if (cd.kind == CdArgument::OpenQuote) {
         fprintf(stderr, "kesta-cmd: cd: a quote is not closed\n");
         *status = state.last_status = 1;
         return true;
     }
+    const std::string& target = cd.text;
     bool show = false;
     std::string host;
     std::string error;
-    if (raw.empty()) {
+    if (!cd.given) {
         host = home_of(state, "");
     } else if (target == "-") {
         const char* old = state_variable(state, "OLDPWD");
@@ -264,7 +267,7 @@ bool change_folder(ShellState& state, const std::string& line, int* status) {
         }
         host = old;
         show = true;
-    } else if (raw[0] == '~') {
+    } else if (cd.tilde) {
         // "~" and "~user" expand when not quoted, as in a shell.
         size_t slash = target.find('/');
         std::string user = target.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
@@ -287,13 +290,13 @@ bool change_folder(ShellState& state, const std::string& line, int* status) {
             error.clear();
     }
     if (!error.empty()) {
-        fprintf(stderr, "kesta-cmd: cd: %s: %s\n", escaped(raw.empty() ? host : target).c_str(), error.c_str());
+        fprintf(stderr, "kesta-cmd: cd: %s: %s\n", escaped(cd.given ? target : host).c_str(), error.c_str());
         result = 1;
     } else {
         const char* pwd = state_variable(state, "PWD");
         set_state_variable(state, "OLDPWD", pwd ? pwd : host);
         set_state_variable(state, "PWD", current_folder());
-        if (show) printf("%s\n", as_glyphs(current_folder()).c_str());
+        if (show) printf("%s\n", escaped(current_folder()).c_str());
         fflush(stdout);
     }
     *status = state.last_status = result;
@@ -304,8 +307,12 @@ int run_line(ShellState& state, const std::string& line) {
     int status = 0;
     if (change_folder(state, line, &status)) return status;
     const char* path = state_variable(state, "PATH");
-    std::vector<std::string> arguments =
-        command_arguments(line, current_folder(), path ? path : "/usr/local/bin:/usr/bin:/bin");
+    std::string passed_over, why;
+    std::vector<std::string> arguments = command_arguments(
+        line, current_folder(), path ? path : "/usr/local/bin:/usr/bin:/bin", &passed_over, &why);
+    if (!passed_over.empty())
+        fprintf(stderr, "kesta-cmd: warning: %s passed over (%s): the name is looked up on PATH only\n",
+                escaped(passed_over).c_str(), why.c_str());
     bool to_shell = arguments.size() == 3 && arguments[0] == "/bin/sh" && arguments[1] == "-c";
     status = to_shell ? run_in_shell(state, line) : run_program(state, arguments);
     state.last_status = status;

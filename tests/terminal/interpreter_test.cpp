@@ -9,20 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/cd_argument.h"
 #include "interpreter/command_line.h"
+#include "interpreter/shell_report.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
 
 using Words = std::vector<std::string>;
 
-TEST(CommandLine, FirstWordEndsAtBlankTabOrSlash) {
+TEST(CommandLine, FirstWordEndsAtBlankOrTab) {
     struct { const char* Line; const char* Word; const char* Rest; } cases[] = {
-        {"TALVERN/scrsave/mo", "TALVERN", "/scrsave/mo"},
+        {"TALVERN/scrsave/mo", "TALVERN/scrsave/mo", ""},
         {"TALVERN 3 59/writedata", "TALVERN", " 3 59/writedata"},
         {"  \tPLAY    ", "PLAY", "    "},
-        {"/usr/bin/top", "", "/usr/bin/top"},
-        {"./x", ".", "/x"},
+        {"/usr/bin/top -d 1", "/usr/bin/top", " -d 1"},
         {"", "", ""},
     };
     for (auto& c : cases) {
@@ -87,6 +88,123 @@ TEST_F(ProgramFolder, ArgumentsRunDirectOrThroughTheShell) {
     EXPECT_EQ(command_arguments("./play", home, bin), (Words{"/bin/sh", "-c", "./play"}));
     EXPECT_EQ(command_arguments("play | less", home, bin), (Words{"/bin/sh", "-c", "play | less"}));
     EXPECT_EQ(command_arguments("ls -l", home, bin), (Words{"/bin/sh", "-c", "ls -l"}));
+}
+
+// A "/" splits DOS switches off a program's name only where it can be a
+// switch; everywhere else the first word is a path, for the shell.
+TEST_F(ProgramFolder, ASlashIsAPathUnlessItCanBeASwitch) {
+    make(home + "/games/run.sh", 0755);
+    struct { std::string Line; Words Arguments; } cases[] = {
+        {"TALVERN/scrsave/mo", {home + "/TALVERN.exe", "/scrsave/mo"}},
+        {"play/x:3/-p /q", {home + "/play", "/x:3/-p", "/q"}},
+        {"tool/w", {bin + "/tool.BAT", "/w"}},
+        {"games/run.sh", {"/bin/sh", "-c", "games/run.sh"}},      // a file of that path
+        {"games/missing", {"/bin/sh", "-c", "games/missing"}},    // a folder of that name
+        {"play/run.sh", {"/bin/sh", "-c", "play/run.sh"}},        // not a switch
+        {"play/", {"/bin/sh", "-c", "play/"}},
+        {"play//x", {"/bin/sh", "-c", "play//x"}},
+        {"missing/x", {"/bin/sh", "-c", "missing/x"}},            // no such program
+        {"/usr/bin/top", {"/bin/sh", "-c", "/usr/bin/top"}},
+        {"./play", {"/bin/sh", "-c", "./play"}},
+    };
+    for (auto& c : cases) EXPECT_EQ(command_arguments(c.Line, home, bin), c.Arguments) << c.Line;
+}
+
+// Where every user may write, a program of the current folder is passed over
+// for the search path, and the caller learns which file that was. (Owners
+// other than the user are tested with the program, as root.)
+TEST_F(ProgramFolder, ProgramsEveryUserMayHavePutThereArePassedOver) {
+    make(bin + "/play", 0755);
+    std::string passed, why;
+    chmod(home.c_str(), 01777);
+    EXPECT_EQ(find_program("play", home, bin, &passed, &why), bin + "/play");
+    EXPECT_EQ(passed, home + "/play");
+    EXPECT_EQ(why, "every user may write to its folder");
+    passed.clear();
+    EXPECT_EQ(find_program("talvern", home, bin + "::.", &passed), "") << "empty and \".\" entries are the folder too";
+    EXPECT_EQ(passed, home + "/TALVERN.exe");
+    EXPECT_EQ(command_arguments("TALVERN/scrsave", home, bin), (Words{"/bin/sh", "-c", "TALVERN/scrsave"}));
+    chmod(home.c_str(), 0755);
+    chmod((home + "/play").c_str(), 0777);
+    passed.clear();
+    EXPECT_EQ(find_program("PLAY", home, bin, &passed, &why), bin + "/play");
+    EXPECT_EQ(why, "every user may write to it");
+    chmod((home + "/play").c_str(), 0755);
+    passed.clear();
+    EXPECT_EQ(find_program("PLAY", home, bin, &passed, &why), home + "/play");
+    EXPECT_EQ(passed, "");
+}
+
+// The built-in cd reads its word as a POSIX shell does; what only a shell can
+// expand is the shell's; an open quote is refused.
+TEST(CdLine, ReadsTheArgumentAsAShellDoes) {
+    using K = CdArgument;
+    struct { const char* Line; K::Kind Kind; const char* Text; } cases[] = {
+        {"cd My\\ Games", K::Folder, "My Games"},
+        {"cd My Games  ", K::Folder, "My Games"},
+        {"cd 'it'\\''s'", K::Folder, "it's"},
+        {"cd \"say \\\"hi\\\"\"", K::Folder, "say \"hi\""},
+        {"cd \"C:\\TMP\"", K::Folder, "C:\\TMP"},              // \T in double quotes stays
+        {"cd ..\\TOOLS", K::Folder, "..\\TOOLS"},                 // a DOS separator
+        {"cd a\\\\b", K::Folder, "a\\b"},
+        {"cd a\\$b", K::Folder, "a$b"},
+        {"cd 'a$b'", K::Folder, "a$b"},
+        {"cd a#b", K::Folder, "a#b"},
+        {"cd..", K::Folder, ".."},
+        {"CD\\", K::Folder, "\\"},
+        {"cd", K::Folder, ""},
+        {"cd ''", K::Folder, ""},
+        {"cd \"$HOME\"", K::ForShell, ""},
+        {"cd \"`pwd`/x\"", K::ForShell, ""},
+        {"cd $D", K::ForShell, ""},
+        {"cd x && ls", K::ForShell, ""},
+        {"cd x #note", K::ForShell, ""},
+        {"cd -P /tmp", K::ForShell, ""},
+        {"cd '-L'", K::ForShell, ""},
+        {"cd -", K::Folder, "-"},
+        {"cd \"a\\\nb\"", K::Folder, "ab"},
+        {"cd *", K::ForShell, ""},
+        {"cd \"open", K::OpenQuote, ""},
+        {"cd \"$HOME", K::OpenQuote, ""},
+        {"cd 'it", K::OpenQuote, ""},
+        {"cdx", K::NotCd, ""},
+        {"echo cd", K::NotCd, ""},
+    };
+    for (auto& c : cases) {
+        CdArgument got = read_cd_line(c.Line);
+        EXPECT_EQ(got.kind, c.Kind) << c.Line;
+        EXPECT_EQ(got.text, c.Text) << c.Line;
+    }
+    EXPECT_TRUE(read_cd_line("cd ~/x").tilde);
+    EXPECT_FALSE(read_cd_line("cd '~'/x").tilde);
+    EXPECT_TRUE(read_cd_line("cd ''").given);
+    EXPECT_FALSE(read_cd_line("cd  ").given);
+}
+
+// What the shell hands back after a line, and what the session keeps of it.
+TEST(ShellReport, ReadsTheShellsStateAndKeepsWhatNoShellHolds) {
+    using std::string;
+    using namespace std::string_literals;
+    ShellReport report;
+    const string whole = "A=1\0B=two\nlines\0PWD=/etc\0\0"s + "0\n0027\n/tmp/x\ny\n";
+    ASSERT_TRUE(parse_shell_report(whole, report));
+    EXPECT_TRUE(report.environment_read);
+    EXPECT_EQ(report.environment, (Words{"A=1", "B=two\nlines", "PWD=/etc"}));
+    EXPECT_EQ(report.folder, "/tmp/x\ny");
+    EXPECT_EQ(report.mask, 027u);
+    EXPECT_EQ(environment_after({"A-B=1", "A=0", "gone=1", "x.y=2"}, report, "/tmp/x\ny"),
+              (Words{"A=1", "B=two\nlines", "PWD=/tmp/x\ny", "A-B=1", "x.y=2"}));
+
+    ASSERT_TRUE(parse_shell_report("\0" "126\n022\n/tmp\n"s, report));  // env could not run
+    EXPECT_FALSE(report.environment_read);
+    EXPECT_EQ(report.environment_status, 126);
+    EXPECT_EQ(environment_after({"A=0", "PWD=.."}, report, "/tmp"), (Words{"A=0", "PWD=/tmp"}));
+
+    ASSERT_TRUE(parse_shell_report("A=1\0\0" "0\n077\n"s, report));  // the folder has gone
+    EXPECT_EQ(report.folder, "");
+    for (const string& cut : {""s, "A=1\0"s, "A=1\0\0"s, "A=1\0\0" "0"s, "A=1\0\0" "0\n"s, "A=1\0\0" "0\n022"s,
+                              "A=1\0\0" "0\n099\n"s, "A=1\0\0" "0\n022\nrel\n"s, "A=1\0\0" "0\n022\n/x"s})
+        EXPECT_FALSE(parse_shell_report(cut, report)) << cut.size();
 }
 
 }  // namespace

@@ -42,22 +42,23 @@ protected:
     std::string saved_value_;
 };
 
-// The prompt, shown only on a terminal, where readline draws it.
-TEST_F(ShownNames, PromptShowsTheFolderAsGlyphs) {
+// The prompt, shown only on a terminal, where readline draws it: the name as
+// the terminal's text, each control byte (C1 controls too) as a \xNN escape.
+TEST_F(ShownNames, PromptShowsTheFolderEscaped) {
     TempFolder test_folder;
     std::string folder = test_folder.at(Hostile);
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     ProgramResult r = run_on_terminal("/bin/sh", {"-c", "KESTA_CMD_HISTORY= exec " KESTA_CMD}, folder, "exit\r");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.find("\x1B]0;T"), std::string::npos) << "no name as a control sequence";
-    // ESC is the arrow U+2190, BEL the bullet U+2022, C2 9B the two glyphs.
-    EXPECT_NE(r.out.find("/h\u2190]0;T\u2022\u2190[2J\u2190]52;c;QQ==\u2022\u252C\u00A21m>"), std::string::npos)
+    EXPECT_NE(r.out.find("/h\\x1B]0;T\\x07\\x1B[2J\\x1B]52;c;QQ==\\x07\\xC2\\x9B1m>"), std::string::npos)
         << r.out;
 
     r = run_on_terminal("/bin/sh", {"-c", "LC_ALL=C KESTA_CMD_HISTORY= exec " KESTA_CMD}, folder, "exit\r");
     EXPECT_EQ(r.out.find("\x1B]0;T"), std::string::npos);
-    for (char c : r.out) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "no glyph bytes outside UTF-8";
-    EXPECT_NE(r.out.find("/h?]0;T??[2J?]52;c;QQ==???1m>"), std::string::npos) << r.out;
+    for (char c : r.out) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "no byte outside ASCII in the C locale";
+    EXPECT_NE(r.out.find("/h\\x1B]0;T\\x07\\x1B[2J\\x1B]52;c;QQ==\\x07\\xC2\\x9B1m>"), std::string::npos)
+        << r.out;
 
     // Without a terminal there is no prompt at all.
     r = run_program(KESTA_CMD, {}, folder, "echo hi\n");
