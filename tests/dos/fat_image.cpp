@@ -134,6 +134,7 @@ std::vector<File> root_files(const std::vector<uint8_t>& image) {
         file.Attributes = attributes;
         uint32_t size = get32(image, entry + 28);
         uint16_t cluster = get16(image, entry + 26);
+        file.FirstCluster = cluster;
         size_t visited = 0;
         while (file.Contents.size() < size) {
             if (cluster < 2 || cluster >= Clusters + 2 || ++visited > Clusters) {
@@ -147,6 +148,22 @@ std::vector<File> root_files(const std::vector<uint8_t>& image) {
         files.push_back(file);
     }
     return files;
+}
+
+std::vector<File> deleted_entries(const std::vector<uint8_t>& image) {
+    if (image.size() != Sectors * SectorBytes) throw std::runtime_error("not a 1.44 MB image");
+    std::vector<File> entries;
+    for (size_t i = 0; i < RootEntries; ++i) {
+        size_t entry = RootSector * SectorBytes + i * EntryBytes;
+        if (image[entry] == 0x00) break;
+        if (image[entry] != 0xE5) continue;
+        File file;
+        file.Name = "?" + shown_name(&image[entry]).substr(1);
+        file.Attributes = image[entry + 11];
+        file.FirstCluster = get16(image, entry + 26);
+        entries.push_back(file);
+    }
+    return entries;
 }
 
 void write_image(const std::filesystem::path& path, const std::vector<uint8_t>& image) {

@@ -18,6 +18,7 @@ struct File {
     std::string Name;
     uint8_t Attributes = Archive;
     std::string Contents;
+    uint16_t FirstCluster = 0;  // as read back; the builder chooses its own
 };
 
 // The image: 512-byte sectors, one per cluster, two 9-sector FATs after the
@@ -29,6 +30,10 @@ std::vector<uint8_t> floppy_image(const std::vector<File>& files);
 // each read along its cluster chain; throws on a chain that is broken, loops
 // or is shorter than the file.
 std::vector<File> root_files(const std::vector<uint8_t>& image);
+
+// The root folder's deleted entries, the first letter of each name shown as
+// "?" (DOS overwrote it), without contents: their clusters are free.
+std::vector<File> deleted_entries(const std::vector<uint8_t>& image);
 
 void write_image(const std::filesystem::path& path, const std::vector<uint8_t>& image);
 std::vector<uint8_t> read_image(const std::filesystem::path& path);
