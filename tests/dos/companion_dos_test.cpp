@@ -1,15 +1,15 @@
 // TALVERN.EXE in DOSBox: its jobs on their own (with the screen they leave
-// dumped by RECORD) and started by KESTA.COM.
+// dumped by RECORD), started by KESTA.COM, and its saves on a FAT image.
 #include <gtest/gtest.h>
 
 #include <ctype.h>
 
 #include <filesystem>
-
 #include <string>
 #include <vector>
 
 #include "tests/dos/dosbox_machine.h"
+#include "tests/dos/fat_image.h"
 #include "tests/common/test_inputs.h"
 
 using dosbox::Machine;
@@ -39,6 +39,11 @@ bool screen_has(const Screen& screen, const std::string& text) {
         if (screen.text(row, 1, 80).find(text) != std::string::npos) return true;
     }
     return false;
+}
+
+bool is_temporary(std::string name) {
+    for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".$$$") == 0;
 }
 
 }  // namespace
@@ -87,8 +92,78 @@ TEST(DosCompanion, EditorSavesThroughTheRenameAndTheMenuReadsIt) {
     // The save went through a temporary file of its own, which is gone.
     for (const auto& entry : std::filesystem::directory_iterator(machine.folder())) {
         std::string name = entry.path().filename().string();
-        for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, ".$$$") == 0) << name;
+        EXPECT_FALSE(is_temporary(name)) << name;
     }
 }
 
+
+// The editor on a page of a FAT floppy image (A:), where DOSBox keeps the
+// read-only attribute. DOSBox would open a read-only page for writing, so
+// only the editor's look at the attribute keeps such a page as it is.
+struct ImageSaveCase {
+    const char* Name;
+    uint8_t Attributes;  // of the page on the image
+    bool Saved;
+};
+
+class DosCompanionOnImage : public testing::TestWithParam<ImageSaveCase> {};
+
+TEST_P(DosCompanionOnImage, SavesAPlainPageAndRefusesAReadOnlyOne) {
+    const ImageSaveCase& c = GetParam();
+    Machine machine = companion_machine(std::string("talvern_image_") + c.Name);
+    const std::string neighbour = "left alone";
+    const std::vector<uint8_t> original =
+        fat::floppy_image({{"1", c.Attributes, page_with_title(1, "Old title")}, {"NOTES.TXT", fat::Archive, neighbour}});
+    const uint16_t original_cluster = fat::root_files(original).at(0).FirstCluster;
+    std::filesystem::path image = machine.folder() / "a.img";
+    fat::write_image(image, original);
+    // F2 on page 1 in A:\, as the menu starts it there: entry b, "title"
+    // becomes "name", Enter through the fields saves. A refusal waits for a
+    // key: the SNAP marker before it copies that screen.
+    machine.add_file("KEYS.TXT", bytes_of("b BKSP BKSP BKSP BKSP BKSP 'name' ENTER ENTER ENTER SNAP SPACE"));
+    ASSERT_TRUE(machine.run({"imgmount a \"" + image.string() + "\" -t floppy", "SNAPTSR",
+                             "STUFFKEY /B @C:\\KEYS.TXT > C:\\SK.TXT", "A:", "C:\\TALVERN 1 60/writedata",
+                             "IF ERRORLEVEL 1 ECHO reached >C:\\EL1.TXT", "C:", "SNAPTSR /W"}, 40));
+    EXPECT_EQ(machine.read("EL1.TXT").empty(), c.Saved) << "errorlevel 1 is a refused save";
+
+    const std::vector<uint8_t> after = fat::read_image(image);
+    std::vector<fat::File> files = fat::root_files(after);
+    const fat::File* page = nullptr;
+    for (const fat::File& file : files) {
+        EXPECT_FALSE(is_temporary(file.Name)) << file.Name << " was left on the image";
+        if (file.Name == "1") page = &file;
+        if (file.Name == "NOTES.TXT") {
+            EXPECT_EQ(file.Contents, neighbour);
+        }
+    }
+    EXPECT_EQ(files.size(), 2u);
+    ASSERT_NE(page, nullptr) << "no page 1 on the image";
+    EXPECT_TRUE(page->Contents == page_with_title(1, c.Saved ? "Old name" : "Old title"))
+        << page->Contents.size() << " bytes, entry b titled \"" << page->Contents.substr(90, 30) << "\"";
+
+    if (c.Saved) {
+        EXPECT_EQ(machine.snapshot_count(), 0) << "the editor waited for a key after the save";
+        // The new page was written while the old one still held its clusters,
+        // as a file of TALVERN's own temporary name: DOSBox's rename leaves
+        // that name's entry behind, deleted, on the page's clusters.
+        EXPECT_NE(page->FirstCluster, original_cluster)
+            << "the new page took the old one's clusters: the old page was gone before it";
+        bool renamed = false;
+        for (const fat::File& entry : fat::deleted_entries(after)) {
+            if (entry.Name.size() == 12 && entry.Name.compare(0, 4, "?ALV") == 0 && is_temporary(entry.Name) &&
+                entry.FirstCluster == page->FirstCluster) {
+                renamed = true;
+            }
+        }
+        EXPECT_TRUE(renamed) << "the page is not the temporary file renamed";
+    } else {
+        EXPECT_TRUE(after == original) << "the refused save changed the image";
+        ASSERT_EQ(machine.snapshot_count(), 1) << "the editor did not wait after the save";
+        EXPECT_TRUE(screen_has(machine.snapshot(1), "Page 1 was not saved: access denied (read-only?)"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Attributes, DosCompanionOnImage,
+                         testing::Values(ImageSaveCase{"plain", fat::Archive, true},
+                                         ImageSaveCase{"read_only", fat::ReadOnly | fat::Archive, false}),
+                         [](const testing::TestParamInfo<ImageSaveCase>& info) { return std::string(info.param.Name); });
