@@ -6,7 +6,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "tools/common/shown_text.h"
+#include "codepage/shown_text.h"
 
 int report(const char* program, const std::string& message, int status) {
     fprintf(stderr, "%s: %s\n", program, escaped(message).c_str());

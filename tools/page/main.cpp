@@ -14,7 +14,7 @@
 #include "host/standard_files.h"
 #include "tools/common/cli.h"
 #include "tools/common/files.h"
-#include "tools/common/shown_text.h"
+#include "codepage/shown_text.h"
 #include "tools/page/page_directory.h"
 #include "tools/page/page_source.h"
 

@@ -11,7 +11,7 @@
 #include "host/standard_files.h"
 #include "tools/common/cli.h"
 #include "tools/common/files.h"
-#include "tools/common/shown_text.h"
+#include "codepage/shown_text.h"
 #include "tools/vx/screen_source.h"
 
 namespace {
