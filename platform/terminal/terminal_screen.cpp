@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include <new>
+#include <string>
 
+#include "codepage/shown_text.h"
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/screen_renderer.h"
@@ -248,8 +250,9 @@ void terminal_open() {
     modes_saved = true;
     // Only the terminal's description for now: the screen itself comes up at the
     // first update, so a program that ends before drawing leaves no trace.
-    const char* name = getenv("TERM");
-    if (name == nullptr) name = "";
+    // TERM is quoted in the messages below with its control bytes escaped.
+    const std::string shown_name = escaped(getenv("TERM") == nullptr ? "" : getenv("TERM"), terminal.Utf8);
+    const char* name = shown_name.c_str();
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
         if (error == 1) fail("terminal type \"%s\" is a hard-copy terminal", name);
