@@ -190,7 +190,7 @@ void end_child(int number) {
 
 // ----- the signals whose default action ends the process ------------------
 
-// Each of them, given the menu, gives the terminal back first and then ends it
+// Each of them, sent to the menu, gives the terminal back first and then ends it
 // as that signal would have (a shell sees 128 + its number). SIGKILL cannot be
 // caught; SIGXFSZ is ignored instead (see signals_install).
 const int EndingSignals[] = {
