@@ -19,7 +19,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_e2e import (RECORDER, WRAPPER, Session, check, check_equal, check_terminal_given_back,  # noqa: E402
-                      page_bytes, shown)
+                      page_bytes, record_output, recorded, shown)
 import programs_e2e  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -265,16 +265,6 @@ def case_child_modes(build, case):
 
 # ----- pastes ------------------------------------------------------------------
 
-def record_output(s):
-    s.output = os.path.join(s.work, "output")
-    s.tmux("pipe-pane", "-O", "cat >> '%s'" % s.output)
-
-
-def recorded_output(s):
-    with open(s.output, "rb") as f:
-        return f.read()
-
-
 PASTE_ON, PASTE_OFF = b"\x1b[?2004h", b"\x1b[?2004l"
 
 
@@ -284,16 +274,15 @@ def case_paste_mode(build, case):
     s = session(build, case, env={"WAIT_FILE": lambda t: os.path.join(t.work, "go")})
     try:
         record_output(s)
-        open(os.path.join(s.work, "go"), "w").close()
         s.wait_text(4, 9, "Sets modes")
-        s.wait_for("bracketed paste on", lambda: PASTE_ON in recorded_output(s))
+        s.wait_for("bracketed paste on", lambda: PASTE_ON in recorded(s))
         s.keys("b")
         check_normal_modes(s, "child", "started by the menu")
         s.wait_text(4, 9, "Sets modes")
         s.keys("x")
         check_given_back(s, 0, "of x")
-        s.wait_for("the end's modes", lambda: recorded_output(s).count(PASTE_OFF) >= 2)
-        order = re.findall(rb"\x1b\[\?2004[hl]", recorded_output(s))
+        s.wait_for("the end's modes", lambda: recorded(s).count(PASTE_OFF) >= 2)
+        order = re.findall(rb"\x1b\[\?2004[hl]", recorded(s))
         check_equal(order, [PASTE_ON, PASTE_OFF] * 2, "bracketed paste set and reset in turn")
     finally:
         s.close()
