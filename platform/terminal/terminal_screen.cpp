@@ -177,14 +177,14 @@ void measure() {
     terminal.RedrawAll = true;
 }
 
-// The menu's modes: the alternate screen, the line-drawing set, mouse reporting
-// and Escape-prefixed Alt. The cursor follows at the update.
+// The menu's modes: the alternate screen, the line-drawing set, bracketed
+// paste, mouse reporting and Escape-prefixed Alt. The cursor follows at the update.
 void append_menu_modes() {
     output_append(output, enter_screen);
     output_append(output, enable_line_drawing);
+    if (xterm_modes) output_append(output, PasteOn);
     if (terminal.HasMouse) output_append(output, MouseOn);
     if (xterm_modes) output_append(output, MetaOn);
-    if (xterm_modes) output_append(output, PasteOn);
     cursor_state = CursorState::Unknown;
     renderer_forget(renderer);
 }
@@ -403,10 +403,10 @@ void terminal_before_child() {
     if (xterm_modes) output_append(output, MetaRestore);
     append_child_modes_off(output);
     flush_output();
+    child_has_terminal = 1;  // the modes are the child's from here on
     input_fence();  // still in raw mode, so that the answer is not held for a line
     draw_child_screen();
     if (modes_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
-    child_has_terminal = 1;
 }
 
 void terminal_after_child() {
