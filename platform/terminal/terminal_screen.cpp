@@ -29,13 +29,6 @@ const char* terminal_program_name = "kesta";
 
 namespace {
 
-const char MouseOn[] = "\033[?1000h\033[?1006h";
-const char MouseOff[] = "\033[?1006l\033[?1000l";
-// xterm's "meta sends escape" (mode 1036), saved and set while the menu runs and
-// restored after, so that Alt and a letter arrives as Escape and the letter
-// rather than as a byte with bit 7 set.
-const char MetaOn[] = "\033[?1036s\033[?1036h";
-const char MetaRestore[] = "\033[?1036r";
 // Bracketed paste while the menu runs: a paste arrives between ESC [ 200 ~ and
 // ESC [ 201 ~, so that the keys decoder can tell it from typing.
 const char PasteOn[] = "\033[?2004h";
@@ -52,6 +45,14 @@ const char ChildModesOff[] =
     "\033[?2004l\033[?1004l"
     "\033[?9l\033[?1002l\033[?1003l\033[?1005l\033[?1015l"
     "\033[?1007r";
+
+const char MouseOn[] = "\033[?1000h\033[?1006h";
+const char MouseOff[] = "\033[?1006l\033[?1000l";
+// xterm's "meta sends escape" (mode 1036), saved and set while the menu runs and
+// restored after, so that Alt and a letter arrives as Escape and the letter
+// rather than as a byte with bit 7 set.
+const char MetaOn[] = "\033[?1036s\033[?1036h";
+const char MetaRestore[] = "\033[?1036r";
 
 struct termios saved_modes;          // the terminal as the user had it
 bool modes_saved = false;
@@ -177,8 +178,8 @@ void measure() {
     terminal.RedrawAll = true;
 }
 
-// The menu's modes: the alternate screen, the line-drawing set, bracketed
-// paste, mouse reporting and Escape-prefixed Alt. The cursor follows at the update.
+// The menu's modes: the alternate screen, the line-drawing set, mouse reporting
+// and Escape-prefixed Alt, and bracketed paste. The cursor follows at the update.
 void append_menu_modes() {
     output_append(output, enter_screen);
     output_append(output, enable_line_drawing);

@@ -407,32 +407,6 @@ def case_restore(s):
                lambda: any("BEFORE-KESTA" in "".join(c.ch for c in row) for row in s.screen()))
 
 
-def companion_case(key, scan):
-    def run(s):
-        s.wait_menu()
-        s.keys(key)
-        expected = ["argc=2", "arg=[/C]", "arg=[TALVERN 1 %d/writedata]" % scan]
-        try:
-            s.wait_for("the companion run", lambda: len(s.records()) == 1)
-        except AssertionError as error:
-            raise AssertionError("%s should reach the menu as scan code %02Xh and run the companion, "
-                                 "COMSPEC %s; it ran nothing.\n%s" % (key, scan, " ".join(expected[1:]), error)) from None
-        check_equal(s.records()[0][1:4], expected, "COMSPEC run of the companion for " + key)
-        s.wait_menu()
-    return run
-
-
-def case_screen(s):
-    s.wait_text(4, 9, "Record one")
-    corner, title = s.cell(1, 1), s.cell(4, 9)
-    check_equal(corner.ch, "\u2554", "the border's corner glyph")
-    check_equal(corner.bg, 4, "the border's blue background")
-    check_equal(s.text(2, 1, 6), "\u2190[2J\u2022\u263a", "control bytes of Screen.VX shown as glyphs")
-    check_equal(s.text(4, 48, 12), "Record right", "the right half's first title")
-    check_equal((title.fg, title.bold), (3, True), "titles in yellow (bold brown in 8 colours)")
-    check_equal(s.text(25, 1, 7), "D:\\Home", "status line")
-
-
 def modes_page(s):
     entries = [(b"Sets modes", b"D:\\Home", b"SETMODES"), (b"Query", b"D:\\Home", b"QUERY"),
                (b"xabc", b"D:\\Home", b"SETMODES")]
@@ -473,6 +447,32 @@ def case_paste_selection(s):
     s.wait_menu(2)
     check(not os.path.exists(os.path.join(s.work, "rc")), "the menu still runs after the paste")
     check_equal(s.records(), [], "programs started by the paste")
+
+
+def companion_case(key, scan):
+    def run(s):
+        s.wait_menu()
+        s.keys(key)
+        expected = ["argc=2", "arg=[/C]", "arg=[TALVERN 1 %d/writedata]" % scan]
+        try:
+            s.wait_for("the companion run", lambda: len(s.records()) == 1)
+        except AssertionError as error:
+            raise AssertionError("%s should reach the menu as scan code %02Xh and run the companion, "
+                                 "COMSPEC %s; it ran nothing.\n%s" % (key, scan, " ".join(expected[1:]), error)) from None
+        check_equal(s.records()[0][1:4], expected, "COMSPEC run of the companion for " + key)
+        s.wait_menu()
+    return run
+
+
+def case_screen(s):
+    s.wait_text(4, 9, "Record one")
+    corner, title = s.cell(1, 1), s.cell(4, 9)
+    check_equal(corner.ch, "\u2554", "the border's corner glyph")
+    check_equal(corner.bg, 4, "the border's blue background")
+    check_equal(s.text(2, 1, 6), "\u2190[2J\u2022\u263a", "control bytes of Screen.VX shown as glyphs")
+    check_equal(s.text(4, 48, 12), "Record right", "the right half's first title")
+    check_equal((title.fg, title.bold), (3, True), "titles in yellow (bold brown in 8 colours)")
+    check_equal(s.text(25, 1, 7), "D:\\Home", "status line")
 
 
 CASES = {
