@@ -477,6 +477,8 @@ def case_screen(s):
 
 CASES = {
     "screen": (case_screen, {}),
+    "child_modes": (case_child_modes, {"prepare": modes_page}),
+    "paste_selection": (case_paste_selection, {"prepare": modes_page}),
     "click_entry": (click_case("click"), {}),
     "click_fast": (click_case("fast"), {}),
     "click_held": (case_click_held, {}),
@@ -486,8 +488,6 @@ CASES = {
     "alt_letter": (companion_case("alt+a", 0x1E), {"prepare": with_companion}),
     "restore": (case_restore, {}),
     "restore_meta_set": (case_restore, {"resources": ["metaSendsEscape: true"]}),
-    "child_modes": (case_child_modes, {"prepare": modes_page}),
-    "paste_selection": (case_paste_selection, {"prepare": modes_page}),
 }
 
 
