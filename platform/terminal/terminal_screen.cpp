@@ -3,9 +3,9 @@
 #include "platform/terminal/terminal_screen.h"
 
 #include <errno.h>
-#include <signal.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -290,7 +290,8 @@ void terminal_open() {
     // Only the terminal's description for now: the screen itself comes up at the
     // first update, so a program that ends before drawing leaves no trace.
     // TERM is quoted in the messages below with its control bytes escaped.
-    const std::string shown_name = escaped(getenv("TERM") == nullptr ? "" : getenv("TERM"), terminal.Utf8);
+    const char* term = getenv("TERM");
+    const std::string shown_name = escaped(term != nullptr ? term : "", terminal.Utf8);
     const char* name = shown_name.c_str();
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
