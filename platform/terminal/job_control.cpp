@@ -226,8 +226,9 @@ void for_each_ending_signal(Visit visit) {
 
 // What a child gets back at its default action: every ending signal (the menu
 // handles them, or found them ignored), SIGXFSZ that the menu ignores, the
-// keyboard's, which it ignores while the child runs, and the stops and the
-// resize, which it handles.
+// keyboard's, which it ignores while the child runs, the stops and the resize,
+// which it handles, and the two whose default is to be ignored, which the menu
+// may have been started with ignored: every signal that can be caught.
 int child_defaults[128];
 int child_default_count = 0;
 
@@ -238,7 +239,7 @@ void list_child_defaults() {
             child_defaults[child_default_count++] = number;
     };
     for_each_ending_signal(add);
-    const int others[] = {SIGXFSZ, SIGWINCH, SIGTSTP, SIGCONT, SIGTTOU, SIGTTIN};
+    const int others[] = {SIGXFSZ, SIGWINCH, SIGTSTP, SIGCONT, SIGTTOU, SIGTTIN, SIGCHLD, SIGURG};
     for (int number : others) add(number);
 }
 
@@ -388,6 +389,8 @@ void signals_install() {
     // A write beyond the file size limit fails with EFBIG instead, which the
     // file services report as a full disk.
     install(SIGXFSZ, SIG_IGN, 0);
+    // Started with SIGCHLD ignored, the menu could not collect its children's status.
+    install(SIGCHLD, SIG_DFL, 0);
     install(SIGWINCH, resize_signal, SA_RESTART);
     // Before the screen comes up, so that no library installs a suspend of its own.
     install(SIGTSTP, suspend_signal, SA_RESTART);

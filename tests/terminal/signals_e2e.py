@@ -225,10 +225,15 @@ def case_talvern_file_size_limit(build, case):
         shutil.rmtree(home, ignore_errors=True)
 
 
+# The menu started with signals ignored; SIGCHLD is left out, since the
+# recording shell sets its own.
+IGNORING_WRAPPER = SHELL_AFTER.replace("trap '' INT QUIT", "trap '' INT QUIT PIPE USR1 XFSZ ALRM URG")
+
+
 def case_children_signal_defaults(build, case):
     # The menu was started with signals ignored; the programs it starts get
     # every signal at its default action.
-    s = session(build, case, wrapper_text=SHELL_AFTER.replace("trap '' INT QUIT", "trap '' INT QUIT PIPE USR1 XFSZ ALRM"))
+    s = session(build, case, wrapper_text=IGNORING_WRAPPER)
     try:
         s.wait_text(4, 9, "Sets modes")
         s.keys("a")
