@@ -274,21 +274,26 @@ PASTE_ON, PASTE_OFF = b"\x1b[?2004h", b"\x1b[?2004l"
 
 
 def case_paste_mode(build, case):
-    # Bracketed paste is on while the menu has the terminal, off while a
-    # program has it and after the menu.
+    # Bracketed paste is on whenever the menu has the terminal (at the start,
+    # after a suspend, after a program), off while a program has it, while the
+    # menu is suspended and after the menu.
     s = session(build, case, env={"WAIT_FILE": lambda t: os.path.join(t.work, "go")})
     try:
         record_output(s)
         s.wait_text(4, 9, "Sets modes")
         s.wait_for("bracketed paste on", lambda: PASTE_ON in recorded(s))
+        # The menu is its session's own program here: the kernel discards the
+        # stop, and the menu gives the terminal back and takes it again at once.
+        os.kill(s.menu_pid(), signal.SIGTSTP)
+        s.wait_for("bracketed paste on again", lambda: recorded(s).count(PASTE_ON) == 2)
         s.keys("b")
         check_normal_modes(s, "child", "started by the menu")
         s.wait_text(4, 9, "Sets modes")
         s.keys("x")
         check_given_back(s, 0, "of x")
-        s.wait_for("the end's modes", lambda: recorded(s).count(PASTE_OFF) >= 2)
+        s.wait_for("the end's modes", lambda: recorded(s).count(PASTE_OFF) >= 3)
         order = re.findall(rb"\x1b\[\?2004[hl]", recorded(s))
-        check_equal(order, [PASTE_ON, PASTE_OFF] * 2, "bracketed paste set and reset in turn")
+        check_equal(order, [PASTE_ON, PASTE_OFF] * 3, "bracketed paste set and reset in turn")
     finally:
         s.close()
 
