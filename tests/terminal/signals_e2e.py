@@ -3,10 +3,10 @@
 programs the menu starts given the terminal in its normal modes.
 
 Each case runs kesta (or talvern) in a private tmux server through
-menu_e2e's Session (programs_e2e's Pane for talvern). After the menu ends,
-the pane's shell reads a typed line and then a recording child
-(record_child.py) reads every byte of a key and a paste: what a user's shell
-would get.
+menu_e2e's Session (programs_e2e's Pane for talvern; xterm_e2e's XtermSession
+for the case in xterm). After the menu ends, the pane's shell reads a typed
+line and then a recording child (record_child.py) reads every byte of a key
+and a paste: what a user's shell would get.
 
 Usage: signals_e2e.py BUILD_DIR CASE
 """
@@ -21,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_e2e import (RECORDER, WRAPPER, Session, check, check_equal, check_terminal_given_back,  # noqa: E402
                       page_bytes, record_output, recorded, shown)
 import programs_e2e  # noqa: E402
+import xterm_e2e  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORD_CHILD = os.path.join(HERE, "record_child.py")
@@ -162,6 +163,34 @@ def talvern_signal(name):
         finally:
             p.close()
     return run
+
+
+def program_in(folder, program):
+    """The process running program in folder."""
+    for name in os.listdir("/proc"):
+        try:
+            if (name.isdigit() and os.readlink("/proc/%s/exe" % name) == os.path.realpath(program)
+                    and os.readlink("/proc/%s/cwd" % name) == os.path.realpath(folder)):
+                return int(name)
+        except OSError:
+            pass
+    raise AssertionError("no %s runs in %s" % (program, folder))
+
+
+def case_xterm_signal(build, case):
+    # In xterm, asked with DECRQM: every mode as before the menu after SIGUSR1.
+    kesta = os.path.join(build, "kesta")
+    s = xterm_e2e.XtermSession(kesta, "xterm-" + case)
+    try:
+        s.wait_menu()
+        os.kill(program_in(s.home, kesta), signal.SIGUSR1)
+        check_equal(s.exit_status(), 128 + signal.SIGUSR1, "exit status after SIGUSR1")
+        check_equal(s.file("stty-after"), s.file("stty-before"), "terminal modes (stty) after the menu")
+        xterm_e2e.check_modes_given_back(s)
+        s.wait_for("the user's own screen with BEFORE-KESTA",
+                   lambda: any("BEFORE-KESTA" in "".join(c.ch for c in row) for row in s.screen()))
+    finally:
+        s.close()
 
 
 def case_signal_during_child(build, case):
@@ -380,6 +409,7 @@ CASES = {"signal_" + name: kesta_signal(name) for name in KESTA_SIGNALS}
 CASES.update({"talvern_signal_" + name: talvern_signal(name) for name in TALVERN_SIGNALS})
 CASES.update({
     "signal_during_child": case_signal_during_child,
+    "xterm_signal": case_xterm_signal,
     "xfsz_ignored": case_xfsz_ignored,
     "talvern_file_size_limit": case_talvern_file_size_limit,
     "children_signal_defaults": case_children_signal_defaults,
