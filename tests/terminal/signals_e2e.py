@@ -93,12 +93,11 @@ def paste(s, text):
 
 
 def check_normal_modes(s, log, what):
-    """A recording child in log reads Up and a paste as a program in the
-    terminal's normal modes does: ESC [ A, and the text alone."""
+    """The one recording child of log (already started, or about to) reads Up
+    and a paste as a program in the terminal's normal modes does: ESC [ A,
+    and the text alone."""
     path = os.path.join(s.work, log)
-    count = len(recorded_runs(path))
-    s.wait_for("a recording child " + what, lambda: len(recorded_runs(path)) == count + 1
-               and recorded_runs(path)[-1]["ready"])
+    s.wait_for("a recording child " + what, lambda: len(recorded_runs(path)) == 1 and recorded_runs(path)[0]["ready"])
     for name in ("keypad_cursor_flag", "keypad_flag", "mouse_any_flag", "mouse_sgr_flag", "mouse_standard_flag"):
         check_equal(s.flag(name), "0", "%s %s" % (name, what))
     s.keys("Up")
