@@ -11,6 +11,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "codepage/shown_text.h"
 #include "companion/jobs/command_line.h"
 #include "companion/jobs/talvern.h"
 #include "host/standard_files.h"
@@ -50,17 +51,13 @@ int print(const char* text) {
     return 0;
 }
 
-// "talvern: unknown option --x" and the like; control bytes of a word from the
-// command line show as "?", so the message cannot drive the terminal.
+// "talvern: unknown option --x" and the like; the control bytes of a word from
+// the command line show escaped (\x1B), so the message cannot drive the terminal.
 int refuse(const char* first, const char* second = nullptr) {
     const char* const parts[2] = {first, second};
     fprintf(stderr, "%s:", Program);
-    for (const char* part : parts) {
-        if (part == nullptr) continue;
-        fputc(' ', stderr);
-        for (const char* c = part; *c != 0; ++c)
-            fputc(static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F ? '?' : *c, stderr);
-    }
+    for (const char* part : parts)
+        if (part != nullptr) fprintf(stderr, " %s", escaped(part).c_str());
     fputc('\n', stderr);
     return 2;
 }

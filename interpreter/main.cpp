@@ -16,7 +16,7 @@
 #include "host/standard_files.h"
 #include "interpreter/command_line.h"
 #include "interpreter/shell_state.h"
-#include "tools/common/shown_text.h"
+#include "codepage/shown_text.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "interpreter/shell_report.h"
 #include "platform/host/child_process.h"
 #include "platform/terminal/drives.h"
-#include "tools/common/shown_text.h"
+#include "codepage/shown_text.h"
 #include "codepage/cp437_text.h"
 
 extern char** environ;

@@ -24,6 +24,7 @@
 #include "platform/terminal/host_environment.h"
 #include "platform/terminal/host_platform.h"
 #include "codepage/cp437_text.h"
+#include "codepage/shown_text.h"
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/terminal_screen.h"
 #include "platform/terminal/terminal_wait.h"
@@ -78,12 +79,16 @@ void host_dos_start(int argc, char** argv) {
         fail_at_start(std::string("cannot read the name of the current folder (") + strerror(errno) + ")");
     char home = choose_home(&dos.Drives, cwd);
     if (home == 0)
-        fail_at_start(std::string("no drive letter is free for the current folder ") + cwd +
+        fail_at_start(std::string("no drive letter is free for the current folder ") + escaped(cwd) +
                       " (KESTA_DRIVES takes them all)");
     free(cwd);
     EnvironmentBlock block = build_environment_block(environ, kesta_cmd_beside_program());
+    // The menu looks only for COMSPEC, which comes first; its programs get the
+    // host's environment itself, whole.
     if (block.Cut)
-        fprintf(stderr, "%s: the environment is longer than 64 KB; the variables that did not fit were left out\n",
+        fprintf(stderr,
+                "%s: the environment is longer than the 64 KB the menu reads; COMSPEC is read first, "
+                "and the programs it starts get the whole environment\n",
                 terminal_program_name);
     if (block.ComspecUnspellable)
         fprintf(stderr, "%s: COMSPEC has a character code page 437 cannot spell; programs may not start\n",

@@ -13,7 +13,7 @@ enum : int {
 
 struct EnvironmentBlock {
     std::vector<uint8_t> Bytes;  // name=value entries, each ended by a zero byte, then one more
-    bool Cut;                    // entries were left out to stay within EnvironmentBlockMax
+    bool Cut;                    // the block holds only the entries that fit in EnvironmentBlockMax
     bool ComspecUnspellable;     // COMSPEC has a character code page 437 cannot spell
 };
 

@@ -221,6 +221,61 @@ void end_child(int number) {
     for (int step = 0; step < KillSteps && !gone(); ++step) pause_briefly();
 }
 
+// ----- the signals whose default action ends the process ------------------
+
+// Each of them, sent to the menu, gives the terminal back first and then ends it
+// as that signal would have (a shell sees 128 + its number). SIGKILL cannot be
+// caught; SIGXFSZ is ignored instead (see signals_install).
+const int EndingSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#elif defined(SIGIO)
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+// Calls visit(number) for every one of them, the real-time signals included.
+template <typename Visit>
+void for_each_ending_signal(Visit visit) {
+    for (int number : EndingSignals) visit(number);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) visit(number);
+#endif
+}
+
+// What a child gets back at its default action: every ending signal (the menu
+// handles them, or found them ignored), SIGXFSZ that the menu ignores, the
+// keyboard's, which it ignores while the child runs, the stops and the resize,
+// which it handles, and the two whose default is to be ignored, which the menu
+// may have been started with ignored: every signal that can be caught.
+int child_defaults[128];
+int child_default_count = 0;
+
+void list_child_defaults() {
+    child_default_count = 0;
+    auto add = [](int number) {
+        if (child_default_count < static_cast<int>(sizeof child_defaults / sizeof child_defaults[0]))
+            child_defaults[child_default_count++] = number;
+    };
+    for_each_ending_signal(add);
+    const int others[] = {SIGXFSZ, SIGWINCH, SIGTSTP, SIGCONT, SIGTTOU, SIGTTIN, SIGCHLD, SIGURG};
+    for (int number : others) add(number);
+}
+
 // ----- handlers -------------------------------------------------------------
 
 void wake() {
@@ -238,7 +293,7 @@ void fatal_signal(int number) {
     end_child(number);
     if (!terminal_taken()) {  // a menu in the background leaves the shell's terminal alone
         if (child_foreground) hand_terminal_to(getpgrp());
-        terminal_restore_from_signal();
+        terminal_end_from_signal();
     }
     signal(number, SIG_DFL);
     raise(number);
@@ -319,10 +374,11 @@ void continue_signal(int) {
     errno = saved_errno;
 }
 
-void install(int number, void (*handler)(int), int flags) {
+void install(int number, void (*handler)(int), int flags, const sigset_t* blocked = nullptr) {
     struct sigaction action;
     memset(&action, 0, sizeof action);
-    sigemptyset(&action.sa_mask);
+    if (blocked != nullptr) action.sa_mask = *blocked;
+    else sigemptyset(&action.sa_mask);
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigaction(number, &action, nullptr);
@@ -385,8 +441,18 @@ ChildGroup child_group_kind() {
 
 void signals_install() {
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-    const int fatal[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-    for (int number : fatal) install(number, fatal_signal, 0);
+    list_child_defaults();
+    // While one of them is handled the others wait, so that two signals never
+    // end the children and restore the terminal at once.
+    sigset_t others;
+    sigemptyset(&others);
+    for_each_ending_signal([&](int number) { sigaddset(&others, number); });
+    for_each_ending_signal([&](int number) { install(number, fatal_signal, 0, &others); });
+    // A write beyond the file size limit fails with EFBIG instead, which the
+    // file services report as a full disk.
+    install(SIGXFSZ, SIG_IGN, 0);
+    // Started with SIGCHLD ignored, the menu could not collect its children's status.
+    install(SIGCHLD, SIG_DFL, 0);
     install(SIGWINCH, resize_signal, SA_RESTART);
     // Before the screen comes up, so that no library installs a suspend of its own.
     install(SIGTSTP, suspend_signal, SA_RESTART);
@@ -421,16 +487,14 @@ int run_child(const char* program, char* const* argv, const char* directory) {
     terminal_before_child();
     KeyboardSignals keyboard;
     ignore_keyboard_signals(&keyboard);
-    static const int Defaults[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV, SIGBUS, SIGFPE,
-                                   SIGILL, SIGABRT, SIGPIPE, SIGTSTP, SIGCONT, SIGTTOU, SIGTTIN};
     ChildLaunch launch;
     launch.Program = program;
     launch.Arguments = argv;
     launch.Directory = directory;
     launch.OwnGroup = kind != ChildGroup::Shared;
     launch.Foreground = job;
-    launch.DefaultSignals = Defaults;
-    launch.DefaultSignalCount = static_cast<int>(sizeof Defaults / sizeof Defaults[0]);
+    launch.DefaultSignals = child_defaults;
+    launch.DefaultSignalCount = child_default_count;
     // What the signal handlers need to know of the child, set before any of them can run.
     launch.Started = [](pid_t child, const ChildLaunch& started) {
         if (started.OwnGroup) child_group = child;

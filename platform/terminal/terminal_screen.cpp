@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,7 +16,9 @@
 #include <unistd.h>
 
 #include <new>
+#include <string>
 
+#include "codepage/shown_text.h"
 #include "platform/host/child_process.h"
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/job_control.h"
@@ -26,6 +29,23 @@ TerminalScreen terminal;
 const char* terminal_program_name = "kesta";
 
 namespace {
+
+// Bracketed paste while the menu runs: a paste arrives between ESC [ 200 ~ and
+// ESC [ 201 ~, so that the keys decoder can tell it from typing.
+const char PasteOn[] = "\033[?2004h";
+// A terminal's own setting of xterm's alternate scroll mode (1007), saved when
+// the menu's screen first comes up and given back with the other modes.
+const char ScrollSave[] = "\033[?1007s";
+// What the programs the menu starts commonly leave set, and every program
+// expects off: cursor keys and keypad in application mode, bracketed paste,
+// focus reports, the other mouse modes, and alternate scroll (its saved value).
+// Before each program and on every way out, to terminals that speak xterm's
+// private modes; others get terminfo's keypad_local alone.
+const char ChildModesOff[] =
+    "\033[?1l\033>"
+    "\033[?2004l\033[?1004l"
+    "\033[?9l\033[?1002l\033[?1003l\033[?1005l\033[?1015l"
+    "\033[?1007r";
 
 const char MouseOn[] = "\033[?1000h\033[?1006h";
 const char MouseOff[] = "\033[?1006l\033[?1000l";
@@ -57,11 +77,16 @@ const char* enable_line_drawing = nullptr;  // enacs
 const char* hide_cursor = nullptr;   // civis
 const char* show_cursor = nullptr;   // cnorm
 const char* bell_text = nullptr;          // bel
+const char* keypad_off = nullptr;    // rmkx
 
-// The restore sequence, built when the terminal's description is read, written
-// by the signal handlers.
-char restore_text[256];
+// The restore sequences, built when the terminal's description is read, written
+// by the signal handlers: for good (restore_text), and while a child has the
+// terminal (lend_text), which leaves the child's own modes to it.
+char restore_text[512];
 size_t restore_length = 0;
+char lend_text[256];
+size_t lend_length = 0;
+volatile sig_atomic_t child_has_terminal = 0;  // between terminal_before_child and after
 
 // A string capability of the description setupterm read, by term.h's name for
 // it: read straight from the entry, since a look-up by name builds tables on
@@ -70,24 +95,38 @@ const char* capability(const char* value) {
     return (value == nullptr || value == reinterpret_cast<const char*>(-1)) ? nullptr : value;
 }
 
-void append_restore(const char* text) {
+// A capability's text without its padding ($<5>), added to a fixed buffer.
+template <size_t Size>
+void append_restore(char (&buffer)[Size], size_t& length, const char* text) {
     if (text == nullptr) return;
-    for (const char* p = text; *p && restore_length < sizeof restore_text; ++p) {
+    for (const char* p = text; *p && length < Size; ++p) {
         if (p[0] == '$' && p[1] == '<' && strchr(p, '>') != nullptr) {
             p = strchr(p, '>');
             continue;
         }
-        restore_text[restore_length++] = *p;
+        buffer[length++] = *p;
     }
 }
 
+// The programs' modes back to normal (see ChildModesOff).
+void append_child_modes_off(TerminalOutput& out) {
+    if (xterm_modes) output_append(out, ChildModesOff);
+    else if (keypad_off != nullptr) output_append(out, keypad_off);
+}
+
 void build_restore_text() {
-    restore_length = 0;
-    if (terminal.HasMouse) append_restore(MouseOff);
-    if (xterm_modes) append_restore(MetaRestore);
-    append_restore(renderer.Caps.ResetAttributes);
-    append_restore(show_cursor);
-    append_restore(exit_screen);
+    restore_length = lend_length = 0;
+    if (terminal.HasMouse) append_restore(restore_text, restore_length, MouseOff);
+    if (xterm_modes) append_restore(restore_text, restore_length, MetaRestore);
+    lend_length = restore_length;
+    memcpy(lend_text, restore_text, lend_length);
+    if (xterm_modes) append_restore(restore_text, restore_length, ChildModesOff);
+    else append_restore(restore_text, restore_length, keypad_off);
+    const char* const ending[] = {renderer.Caps.ResetAttributes, show_cursor, exit_screen};
+    for (const char* text : ending) {
+        append_restore(restore_text, restore_length, text);
+        append_restore(lend_text, lend_length, text);
+    }
 }
 
 void flush_output() {
@@ -153,10 +192,11 @@ void append_meta_mode() {
 }
 
 // The menu's modes: the alternate screen, the line-drawing set, mouse reporting
-// and Escape-prefixed Alt. The cursor follows at the update.
+// and Escape-prefixed Alt, and bracketed paste. The cursor follows at the update.
 void append_menu_modes() {
     output_append(output, enter_screen);
     output_append(output, enable_line_drawing);
+    if (xterm_modes) output_append(output, PasteOn);
     if (terminal.HasMouse) output_append(output, MouseOn);
     if (xterm_modes) append_meta_mode();
     cursor_state = CursorState::Unknown;
@@ -190,6 +230,7 @@ void start_screen() {
     enter_raw_mode();
     terminal.Started = true;
     measure();
+    if (xterm_modes) output_append(output, ScrollSave);
     append_menu_modes();
 }
 
@@ -261,8 +302,10 @@ void terminal_open() {
     modes_saved = true;
     // Only the terminal's description for now: the screen itself comes up at the
     // first update, so a program that ends before drawing leaves no trace.
-    const char* name = getenv("TERM");
-    if (name == nullptr) name = "";
+    // TERM is quoted in the messages below with its control bytes escaped.
+    const char* term = getenv("TERM");
+    const std::string shown_name = escaped(term != nullptr ? term : "", terminal.Utf8);
+    const char* name = shown_name.c_str();
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
         if (error == 1) fail("terminal type \"%s\" is a hard-copy terminal", name);
@@ -305,6 +348,7 @@ void terminal_open() {
     hide_cursor = capability(cursor_invisible);
     show_cursor = capability(cursor_normal);
     bell_text = capability(bell);
+    keypad_off = capability(keypad_local);
     // Without a way back to plain attributes no colour or attribute can be undone.
     const int colour_count = max_colors;
     if (caps.ResetAttributes != nullptr && caps.SetForeground != nullptr && caps.SetBackground != nullptr)
@@ -373,13 +417,16 @@ void terminal_before_child() {
     input_hold_clicks();  // the rest of a double click must not reach the child
     if (terminal.HasMouse) output_append(output, MouseOff);
     if (xterm_modes) output_append(output, MetaRestore);
+    append_child_modes_off(output);
     flush_output();
+    child_has_terminal = 1;  // the modes are the child's from here on
     input_fence();  // still in raw mode, so that the answer is not held for a line
     draw_child_screen();
     if (modes_saved) set_terminal_modes(STDIN_FILENO, TCSADRAIN, &saved_modes);
 }
 
 void terminal_after_child() {
+    child_has_terminal = 0;
     if (!terminal.Started) return;
     enter_raw_mode();
     // A child may have left the shared screen buffer, the modes, and the size.
@@ -418,7 +465,14 @@ void terminal_note_resize() { resize_pending = true; }
 
 void terminal_restore_from_signal() {
     if (modes_saved) set_terminal_modes(STDIN_FILENO, TCSAFLUSH, &saved_modes);
-    if (terminal.Started) terminal_write(restore_text, restore_length);
+    if (!terminal.Started) return;
+    if (child_has_terminal) terminal_write(lend_text, lend_length);
+    else terminal_write(restore_text, restore_length);
+}
+
+void terminal_end_from_signal() {
+    child_has_terminal = 0;
+    terminal_restore_from_signal();
 }
 
 void terminal_write(const char* text, size_t length) {

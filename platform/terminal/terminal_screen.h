@@ -71,8 +71,14 @@ void terminal_note_resize();
 void terminal_close();
 
 // Gives the terminal back from a signal handler: only async-signal-safe calls,
-// with bytes prepared while the screen came up.
+// with bytes prepared while the screen came up. While a child has the terminal
+// (a stop that the menu follows) the child's own modes stay for its continue;
+// otherwise every mode a program may have left goes back to normal too.
 void terminal_restore_from_signal();
+
+// The same for good, at the menu's end by a signal once its children are gone:
+// every mode a program may have left back to normal, whoever had the terminal.
+void terminal_end_from_signal();
 
 // Sounds the terminal's bell once the screen is up to date.
 void terminal_beep();

@@ -34,7 +34,7 @@ import sys
 import termios
 import time
 
-QUERIED_MODES = (1000, 1002, 1003, 1006, 1049, 25, 1036)
+QUERIED_MODES = (1000, 1002, 1003, 1006, 1049, 25, 1036, 1, 66, 2004, 1004, 1007)
 MODE_ANSWER = re.compile(rb"\x1b\[\?(\d+);(\d+)\$y")
 DEVICE_ATTRIBUTES = re.compile(rb"\x1b\[\?[0-9;]*c")
 

@@ -51,8 +51,13 @@ PRINT_KEY = "F20"
 # RECORDER, and then: "REC..." entries and the shell (when SHELL_RECORDS is set)
 # read the terminal with record_child until "q".
 CHILD = '"$PYTHON" "$RECORD_CHILD" --log "$W/child" --until q --total 30'
+# SETMODES sets the modes a program may leave behind and ends; QUERY asks for
+# the private modes as a program starts with them.
+SET_MODES = r"\033[?1h\033=\033[?2004h\033[?1004h\033[?1003h\033[?1007h"
+QUERY = '"$PYTHON" "$RECORD_CHILD" --query --total 10 --log "$W/modes-child"'
 assert RECORDER.count('case "$2" in\n') == 1
-XRECORDER = RECORDER.replace('case "$2" in\n', 'case "$2" in\nREC*) exec %s ;;\n' % CHILD) + (
+XRECORDER = RECORDER.replace('case "$2" in\n', 'case "$2" in\nREC*) exec %s ;;\n' % CHILD
+                             + "SETMODES*) printf '%s' ;;\n" % SET_MODES + "QUERY*) exec %s ;;\n" % QUERY) + (
     'if [ $# -eq 0 ] && [ -n "$SHELL_RECORDS" ]; then exec %s; fi\n' % CHILD)
 
 XWRAPPER = """#!/bin/sh
@@ -71,7 +76,8 @@ exec sleep 600
 
 MODE_NAMES = {1000: "mouse press/release reports", 1002: "mouse drag reports", 1003: "mouse motion reports",
               1006: "SGR mouse coordinates", 1049: "alternate screen", 25: "visible cursor",
-              1036: "ESC-prefixed meta (metaSendsEscape)"}
+              1036: "ESC-prefixed meta (metaSendsEscape)", 1: "application cursor keys",
+              66: "application keypad", 2004: "bracketed paste", 1004: "focus reports", 1007: "alternate scroll"}
 MODE_VALUES = {"0": "unknown", "1": "set", "2": "reset", "3": "permanently set", "4": "permanently reset"}
 MOUSE_REPORT = re.compile(rb"\x1b\[<|\x1b\[M|\d+;\d+;\d+[Mm]")
 
@@ -341,16 +347,22 @@ def launch_and_record(s, start, what):
     check_equal(len(s.child_runs()), runs + 1, "recording children after " + what)
 
 
-def check_modes_given_back(s):
-    before, after = s.modes("modes-before"), s.modes("modes-after")
+def check_normal_modes(s, name, what, screen="2"):
+    """The modes xterm answered in the query logged to name are the normal
+    ones: as before the menu for those a user sets, off for the others."""
+    before, after = s.modes("modes-before"), s.modes(name)
     problems = []
-    expected = {1000: "2", 1002: "2", 1003: "2", 1006: "2", 1049: "2", 25: "1", 1036: before.get(1036)}
+    expected = {1000: "2", 1002: "2", 1003: "2", 1006: "2", 1049: screen, 25: "1", 1: "2", 66: "2", 2004: "2",
+                1004: "2", 1036: before.get(1036), 1007: before.get(1007)}
     for mode, value in expected.items():
         if after.get(mode) != value:
             problems.append("mode %d (%s): expected %s, xterm answers %s" % (
                 mode, MODE_NAMES[mode], MODE_VALUES.get(value, value), MODE_VALUES.get(after.get(mode), "nothing")))
-    check(not problems, "terminal modes after the menu ended:\n  " + "\n  ".join(problems)
-          + "\n(before the menu: %r)" % before)
+    check(not problems, "terminal modes %s:\n  " % what + "\n  ".join(problems) + "\n(before the menu: %r)" % before)
+
+
+def check_modes_given_back(s):
+    check_normal_modes(s, "modes-after", "after the menu ended")
 
 
 # ----- the cases ------------------------------------------------------------
@@ -403,6 +415,48 @@ def case_restore(s):
     check_modes_given_back(s)
     s.wait_for("the user's own screen with BEFORE-KESTA",
                lambda: any("BEFORE-KESTA" in "".join(c.ch for c in row) for row in s.screen()))
+
+
+def modes_page(s):
+    entries = [(b"Sets modes", b"D:\\Home", b"SETMODES"), (b"Query", b"D:\\Home", b"QUERY"),
+               (b"xabc", b"D:\\Home", b"SETMODES")]
+    with open(os.path.join(s.home, "1"), "wb") as f:
+        f.write(page_bytes(s.kesta, entries))
+
+
+def case_child_modes(s):
+    # A program leaves its modes set: the next program starts in the normal
+    # ones (on the menu's screen buffer), and so does the shell after "x".
+    s.wait_text(4, 9, "Sets modes")
+    s.keys("a")
+    s.wait_for("the program that sets the modes", lambda: len(s.records()) == 1)
+    s.wait_text(4, 9, "Sets modes")
+    s.keys("b")
+    s.wait_for("the query of the next program", lambda: "end" in s.file("modes-child")
+               if os.path.exists(os.path.join(s.work, "modes-child")) else False)
+    check_normal_modes(s, "modes-child", "as the next program starts", screen="1")
+    s.wait_text(4, 9, "Sets modes")
+    s.keys("a")
+    s.wait_for("the program that sets the modes again", lambda: len(s.records()) == 3)
+    s.wait_text(4, 9, "Sets modes")
+    s.keys("x")
+    check_equal(s.exit_status(), 0, "exit status of x")
+    check_modes_given_back(s)
+
+
+def case_paste_selection(s):
+    # The word "xabc" of a title, selected with Shift and a double click and
+    # pasted with Shift and the middle button, as a user pastes over mouse
+    # reporting: the menu takes no keys from it.
+    s.wait_text(8, 9, "xabc")
+    x, y = s.pixel(8, 10)
+    s.xdo("mousemove", "--sync", x, y, "keydown", "shift", "click", "--repeat", "2", "1", "keyup", "shift")
+    x, y = s.pixel(25, 40)
+    s.xdo("mousemove", "--sync", x, y, "keydown", "shift", "click", "2", "keyup", "shift")
+    s.keys("Right")
+    s.wait_menu(2)
+    check(not os.path.exists(os.path.join(s.work, "rc")), "the menu still runs after the paste")
+    check_equal(s.records(), [], "programs started by the paste")
 
 
 def companion_case(key, scan):
@@ -477,6 +531,8 @@ def case_meta_after_stop(s):
 
 CASES = {
     "screen": (case_screen, {}),
+    "child_modes": (case_child_modes, {"prepare": modes_page}),
+    "paste_selection": (case_paste_selection, {"prepare": modes_page}),
     "click_entry": (click_case("click"), {}),
     "click_fast": (click_case("fast"), {}),
     "click_held": (case_click_held, {}),

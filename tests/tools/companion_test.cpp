@@ -170,7 +170,8 @@ TEST(CompanionTerminal, CommandLineConventions) {
         {{"--version"}, 0, "talvern (Menu Kesta) " KESTA_VERSION "\n", ""},
         {{"/scrsave", "--help"}, 2, "", "talvern: --help is given alone\n"},
         {{"--version", "/mo"}, 2, "", "talvern: --version is given alone\n"},
-        {{"--\x1b[2J"}, 2, "", "talvern: unknown option --?[2J\n"},
+        {{"--\x1b[2J"}, 2, "", "talvern: unknown option --\\x1B[2J\n"},
+        {{"--\xc2\x9b" "2J"}, 2, "", "talvern: unknown option --\\xC2\\x9B2J\n"},  // CSI as a C1 control
         {{}, 2, "", "talvern: no job given (/scrsave, /message or /writedata)\n"},
         {{"/scrsave/message"}, 2, "", "talvern: more than one job given\n"},
         {{"3", "256/writedata/mo"}, 2, "", "talvern: the scan code is not 1 to 255\n"},

@@ -10,7 +10,7 @@
 #include <new>
 
 #include "host/standard_files.h"
-#include "tools/common/shown_text.h"
+#include "codepage/shown_text.h"
 
 int run_tool(const char* program, int argc, char** argv, int (*tool_main)(int, char**)) {
     open_closed_standard_files();

@@ -13,7 +13,7 @@
 
 #include "tools/common/cli.h"
 #include "tools/common/files.h"
-#include "tools/common/shown_text.h"
+#include "codepage/shown_text.h"
 #include "tools/page/page_directory.h"
 #include "tools/page/page_source.h"
 

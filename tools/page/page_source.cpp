@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "tools/common/shown_text.h"
+#include "codepage/shown_text.h"
 #include "codepage/cp437_text.h"
 #include "tools/common/source_lines.h"
 

@@ -10,7 +10,7 @@
 
 #include "tools/common/cli.h"
 #include "tools/common/files.h"
-#include "tools/common/shown_text.h"
+#include "codepage/shown_text.h"
 #include "tools/vx/screen_source.h"
 
 namespace {

@@ -1,5 +1,6 @@
-// Escapes and glyphs for text from outside, shared by the tools and kesta-cmd.
-#include "tools/common/shown_text.h"
+// Escapes and glyphs for text from outside, shared by the host programs: the
+// tools, kesta-cmd and the messages of the terminal platform.
+#include "codepage/shown_text.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -1,6 +1,6 @@
 // Text from outside (file and folder names, source text) made safe to show on a terminal.
-#ifndef KESTA_TOOLS_SHOWN_TEXT_H
-#define KESTA_TOOLS_SHOWN_TEXT_H
+#ifndef KESTA_CODEPAGE_SHOWN_TEXT_H
+#define KESTA_CODEPAGE_SHOWN_TEXT_H
 
 #include <string>
 
