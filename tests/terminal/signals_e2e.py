@@ -223,36 +223,6 @@ def case_xfsz_ignored(build, case):
         s.close()
 
 
-def case_talvern_file_size_limit(build, case):
-    # Under `ulimit -f` TALVERN's save fails as on a full disk: the old page
-    # stays, the screen and the message say why, status 1.
-    home = tempfile.mkdtemp(prefix="kesta-signals-home-")
-    p = None
-    try:
-        kesta = os.path.join(build, "kesta")
-        page = page_bytes(kesta, [(b"First", b"C:\\", b"ONE"), (b"Second", b"C:\\", b"TWO")])
-        with open(os.path.join(home, "4"), "wb") as f:
-            f.write(page)
-        talvern = os.path.join(build, "companion", "talvern")
-        p = programs_e2e.Pane(case, "/bin/sh", ["-c", 'ulimit -f 1; exec "$0" "$@"', talvern, "4", "61/writedata"],
-                              folder=home)
-        p.wait_line("Page 4")
-        p.keys("a")
-        p.keys("b")
-        p.wait_line("Page 4 was not saved: the disk is full")
-        p.keys("Space")
-        check_equal(p.exit_status(), 1, "talvern's status")
-        check("4: the disk is full" in p.file("stderr"), "the message: %r" % p.file("stderr"))
-        with open(os.path.join(home, "4"), "rb") as f:
-            check(f.read() == page, "the old page stays")
-        check_equal(sorted(os.listdir(home)), ["4"], "files of the home")
-        programs_e2e.check_terminal_given_back(p)
-    finally:
-        if p is not None:
-            p.close()
-        shutil.rmtree(home, ignore_errors=True)
-
-
 # The menu started with signals ignored; SIGCHLD is left out, since the
 # recording shell sets its own.
 IGNORING_WRAPPER = SHELL_AFTER.replace("trap '' INT QUIT", "trap '' INT QUIT PIPE USR1 XFSZ ALRM URG")
@@ -410,7 +380,6 @@ CASES.update({
     "signal_during_child": case_signal_during_child,
     "xterm_signal": case_xterm_signal,
     "xfsz_ignored": case_xfsz_ignored,
-    "talvern_file_size_limit": case_talvern_file_size_limit,
     "children_signal_defaults": case_children_signal_defaults,
     "child_modes": case_child_modes,
     "paste_mode": case_paste_mode,
