@@ -39,6 +39,25 @@ MODE_ANSWER = re.compile(rb"\x1b\[\?(\d+);(\d+)\$y")
 DEVICE_ATTRIBUTES = re.compile(rb"\x1b\[\?[0-9;]*c")
 
 
+def recorded_runs(path):
+    """The runs recorded in a log of this program: each a dict of its bytes, whether it is
+    ready (reading raw) and how it ended (None while it reads)."""
+    runs = []
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                word = line.split()
+                if word[0] == "start":
+                    runs.append({"bytes": b"", "ready": False, "end": None})
+                elif word[0] == "ready":
+                    runs[-1]["ready"] = True
+                elif word[0] == "read":
+                    runs[-1]["bytes"] += bytes.fromhex(word[3])
+                elif word[0] == "end":
+                    runs[-1]["end"] = word[1]
+    return runs
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--log", default=os.environ.get("RECORD_LOG"))

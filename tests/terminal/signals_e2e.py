@@ -21,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_e2e import (RECORDER, WRAPPER, Session, check, check_equal, check_terminal_given_back,  # noqa: E402
                       page_bytes, record_output, recorded, shown)
 import programs_e2e  # noqa: E402
+from record_child import recorded_runs  # noqa: E402
 import xterm_e2e  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -64,25 +65,6 @@ def session(build, case, **options):
     options.setdefault("wrapper_text", SHELL_AFTER)
     options.setdefault("prepare", modes_page)
     return Session(os.path.join(build, "kesta"), case, env=env, **options)
-
-
-def recorded_runs(path):
-    """record_child's runs in its log: each a dict of its bytes, whether it is
-    ready (reading raw) and how it ended (None while it reads)."""
-    runs = []
-    if os.path.exists(path):
-        with open(path) as f:
-            for line in f:
-                word = line.split()
-                if word[0] == "start":
-                    runs.append({"bytes": b"", "ready": False, "end": None})
-                elif word[0] == "ready":
-                    runs[-1]["ready"] = True
-                elif word[0] == "read":
-                    runs[-1]["bytes"] += bytes.fromhex(word[3])
-                elif word[0] == "end":
-                    runs[-1]["end"] = word[1]
-    return runs
 
 
 def paste(s, text):

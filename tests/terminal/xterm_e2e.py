@@ -40,6 +40,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_e2e import RECORDER, TIMEOUT, Session, check, check_equal, loop_page, page_bytes, parse_capture  # noqa: E402
 from slow_link_e2e import MESSAGES_BUTTON, check_messages_stay, kesta_cmd, real_companion  # noqa: E402
+from record_child import recorded_runs  # noqa: E402
 from job_control_e2e import end_menu, job_case, loop_reads, screen_text, start_loop, start_menu  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -260,22 +261,7 @@ class XtermSession(Session):
 
     def child_runs(self):
         """record_child runs: each a dict with its bytes and how it ended (None: still reading)."""
-        path = os.path.join(self.work, "child")
-        if not os.path.exists(path):
-            return []
-        runs = []
-        with open(path) as f:
-            for line in f:
-                word = line.split()
-                if word[0] == "start":
-                    runs.append({"bytes": b"", "ready": False, "end": None})
-                elif word[0] == "ready":
-                    runs[-1]["ready"] = True
-                elif word[0] == "read":
-                    runs[-1]["bytes"] += bytes.fromhex(word[3])
-                elif word[0] == "end":
-                    runs[-1]["end"] = word[1]
-        return runs
+        return recorded_runs(os.path.join(self.work, "child"))
 
     def modes(self, name):
         """The DECRQM answers of the wrapper's query, mode number -> Ps."""
