@@ -74,14 +74,15 @@ int16_t open_host(const uint8_t* name, int16_t length, int* fd, int access = O_R
 
 void host_dos_start(int argc, char** argv) {
     set_up_drives(&dos.Drives, getenv("KESTA_DRIVES"));
-    char* cwd = getcwd(nullptr, 0);
-    if (cwd == nullptr)
+    char* name = getcwd(nullptr, 0);
+    if (name == nullptr)
         fail_at_start(std::string("cannot read the name of the current folder (") + strerror(errno) + ")");
+    const std::string cwd = name;
+    free(name);  // before any way out: fail_at_start ends the process
     char home = choose_home(&dos.Drives, cwd);
     if (home == 0)
-        fail_at_start(std::string("no drive letter is free for the current folder ") + escaped(cwd) +
+        fail_at_start("no drive letter is free for the current folder " + escaped(cwd) +
                       " (KESTA_DRIVES takes them all)");
-    free(cwd);
     EnvironmentBlock block = build_environment_block(environ, kesta_cmd_beside_program());
     // The menu looks only for COMSPEC, which comes first; its programs get the
     // host's environment itself, whole.

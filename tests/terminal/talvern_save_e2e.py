@@ -115,9 +115,12 @@ def case_two_editors(case, build, source):
 
 
 def slow_rename_script(build, path, seconds):
-    """A talvern whose renames strace holds back for seconds each."""
+    """A talvern whose renames strace holds back for seconds each. In a
+    sanitized build the leak check stays off there: it needs to trace the
+    process itself, which strace already does."""
     with open(path, "w") as f:
-        f.write("#!/bin/sh\nexec strace -qq -o /dev/null -e trace=rename,renameat,renameat2 "
+        f.write("#!/bin/sh\nASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                "exec strace -qq -o /dev/null -e trace=rename,renameat,renameat2 "
                 "-e inject=rename,renameat,renameat2:delay_enter=%d %s \"$@\"\n"
                 % (seconds * 1000000, os.path.join(build, "companion", "talvern")))
     os.chmod(path, 0o755)
