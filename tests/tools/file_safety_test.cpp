@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "run_program.h"
@@ -107,6 +109,11 @@ TEST(FileSafety, LinksInAStickyFolderAreFollowedOnlyWhenTheKernelWould) {
     ASSERT_EQ(chmod(w.folder.c_str(), 0755), 0);  // others reach it, as they reach /tmp
     ASSERT_EQ(mkdir(w.at("targets").c_str(), 0777), 0);
     ASSERT_EQ(chmod(w.at("targets").c_str(), 0777), 0);
+    // The other users run a copy here: the build may be in a folder that only
+    // its owner may enter (a clone under /root).
+    const std::string tool = w.at("kesta-vx");
+    std::filesystem::copy_file(KESTA_VX, tool);
+    ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
     int n = 0;
     for (const Case& c : cases) {
         std::string shared = w.at("shared" + std::to_string(++n));
@@ -125,7 +132,7 @@ TEST(FileSafety, LinksInAStickyFolderAreFollowedOnlyWhenTheKernelWould) {
         ASSERT_EQ(lstat(link.c_str(), &st), 0);
         ASSERT_EQ(st.st_uid, c.link_owner) << c.what;
 
-        ProgramResult r = run_program(KESTA_VX, {"encode", w.at("screen.vxs"), "-o", link}, "", "", runner);
+        ProgramResult r = run_program(tool, {"encode", w.at("screen.vxs"), "-o", link}, "", "", runner);
         if (c.followed) {
             EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
             EXPECT_EQ(read_file(target), w.packed) << c.what;
