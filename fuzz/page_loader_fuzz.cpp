@@ -136,7 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (changed) {
         const sim::ExecRecord& exec = sim::pc().Execs[0];
         FUZZ_CHECK(exec.Path == "C:\\COMMAND.COM", "the interpreter is COMSPEC's");
-        FUZZ_CHECK(exec.TailText() == " /C " + command, "the command goes whole, all 30 bytes");
+        std::string text = command;
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+        FUZZ_CHECK(exec.TailText() == " /C " + text, "the command goes whole, less the field's padding");
         FUZZ_CHECK(exec.Tail.back() == 0x0D, "the tail ends with 0Dh");
     }
     return 0;

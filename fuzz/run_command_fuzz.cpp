@@ -1,6 +1,6 @@
 // Fuzzes run_command on the simulated PC: any command of 0..129 bytes with a
 // COMSPEC of any length. What fits in the 384-byte area runs with the exact
-// tail; what does not is refused; nothing overflows. The tail then goes through
+// tail (the command less its trailing blanks and zero bytes); what does not is refused; nothing overflows. The tail then goes through
 // the terminal platform's conversion to the interpreter's arguments.
 #include <stdint.h>
 #include <string.h>
@@ -44,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     run_command(command, static_cast<int16_t>(command_length));
 
-    const int tail_bytes = command_length == 0 ? 2 : command_length + 6;
+    // Blanks and zero bytes at the end are padding and stay out of the tail.
+    int text_length = command_length;
+    while (text_length > 0 && (command[text_length - 1] == ' ' || command[text_length - 1] == 0)) --text_length;
+    const int tail_bytes = command_length == 0 ? 2 : text_length + 6;
     const bool fits = command_length <= MaxCommandBytes && comspec_length + 1 + tail_bytes <= ExecAreaBytes;
     FUZZ_CHECK(sim::pc().Execs.size() == (fits ? 1u : 0u), "runs exactly what fits in the area");
     if (fits) {
@@ -54,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (command_length == 0) {
             tail = {0x00, 0x0D};
         } else {
-            tail = {static_cast<uint8_t>(command_length + 4), ' ', '/', 'C', ' '};
-            tail.insert(tail.end(), command, command + command_length);
+            tail = {static_cast<uint8_t>(text_length + 4), ' ', '/', 'C', ' '};
+            tail.insert(tail.end(), command, command + text_length);
             tail.push_back(0x0D);
         }
-        FUZZ_CHECK(exec.Tail == tail, "the tail is count, \" /C \", the command and 0Dh");
+        FUZZ_CHECK(exec.Tail == tail, "the tail is count, \" /C \", the command without its padding and 0Dh");
         for (const auto* fcb : {&exec.Fcb1, &exec.Fcb2}) {
             FUZZ_CHECK((*fcb)[0] <= 26, "an FCB drive byte names A..Z or the default");
             for (int i = 1; i <= 11; ++i) {
@@ -70,13 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
 
         // The terminal hands the command to the interpreter as one "/C" argument,
-        // up to its first zero byte.
+        // up to its first zero byte, without the padding.
         std::vector<std::string> args = exec_arguments("/bin/kesta-cmd", tail.data());
         if (command_length == 0) {
             FUZZ_CHECK(args.size() == 1, "an empty tail gives the interpreter alone");
         } else {
             int text = 0;
-            while (text < command_length && command[text] != 0) ++text;
+            while (text < text_length && command[text] != 0) ++text;
             FUZZ_CHECK(args.size() == 3 && args[1] == "/C", "a command goes after /C");
             FUZZ_CHECK(args[2] == cp437_name_to_utf8(command, text), "the command reaches the interpreter whole");
         }

@@ -50,9 +50,9 @@ bool copy_interpreter_path(int32_t value, int16_t tail_bytes) {
     return true;
 }
 
-void build_tail(const uint8_t* command, int16_t length) {
+void build_tail(const uint8_t* command, int16_t length, bool interactive) {
     uint8_t* tail = request.Area + request.TailOffset;
-    if (length == 0) {
+    if (interactive) {
         tail[0] = 0;
         tail[1] = CarriageReturn;
         return;
@@ -63,18 +63,29 @@ void build_tail(const uint8_t* command, int16_t length) {
     tail[1 + sizeof SwitchText + length] = CarriageReturn;
 }
 
+// The length of command without the blanks and zero bytes that pad a page's
+// 30-byte field behind its text.
+int16_t unpadded_length(const uint8_t* command, int16_t length) {
+    while (length > 0 && (command[length - 1] == ' ' || command[length - 1] == 0)) --length;
+    return length;
+}
+
 }  // namespace
 
 void run_command(const uint8_t* command, int16_t length) {
     if (length < 0 || length > MaxCommandBytes) return;
+    // The empty text asks for the interactive interpreter; a command of padding
+    // alone still runs through " /C ", which runs nothing.
+    const bool interactive = length == 0;
+    length = unpadded_length(command, length);
     clear_request();
     int32_t value = find_comspec();
     if (value < 0) return;
-    int16_t tail_bytes = static_cast<int16_t>(length == 0 ? 2 : length + sizeof SwitchText + 2);
+    int16_t tail_bytes = static_cast<int16_t>(interactive ? 2 : length + sizeof SwitchText + 2);
     if (!copy_interpreter_path(value, tail_bytes)) return;
-    build_tail(command, length);
+    build_tail(command, length, interactive);
     const uint8_t* tail = request.Area + request.TailOffset;
-    if (length != 0) {
+    if (!interactive) {
         const uint8_t* stop = parse_file_name(tail + 1 + sizeof SwitchText, request.Fcb1);
         parse_file_name(stop, request.Fcb2);
     }

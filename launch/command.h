@@ -20,9 +20,12 @@ struct ExecRequest {
 };
 
 // Runs " /C " and command through the interpreter, or the interpreter alone for
-// an empty command, and returns when it has ended. Without COMSPEC, with a path
-// and tail that do not fit in the area, or with a command longer than 122 bytes
-// nothing runs. Nothing of MenuState changes.
+// an empty command, and returns when it has ended. Blanks and zero bytes at the
+// end of command are the padding of a page's field: they are left out of the
+// tail and of the FCBs' parse (blanks inside the command stay), so a field of
+// padding alone hands the interpreter " /C " and nothing after it. Without
+// COMSPEC, with a path and tail that do not fit in the area, or with a command
+// longer than 122 bytes nothing runs. Nothing of MenuState changes.
 void run_command(const uint8_t* command, int16_t length);
 
 #endif

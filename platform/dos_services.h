@@ -8,7 +8,9 @@
 //   their bytes unchanged, cut to 79 bytes, with a zero byte appended; a name of
 //   length 0 fails with DOS error 3 without reaching DOS (see dos_name.h).
 // - An operation that can fail returns a DOS error code: 0 for success, else the
-//   code DOS reports after the critical-error mapping (critical_error.h).
+//   code DOS reports, or after a critical error the code of its device error
+//   (19 + the device code: 19 write-protected disk .. 31 general failure; see
+//   platform/common/critical_error.h).
 // - The file and directory operations (file_present, open_for_reading, read_block,
 //   close_handle, current_directory, select_drive, change_directory) run with the
 //   platform's critical-error handler in place, so the user is never prompted.

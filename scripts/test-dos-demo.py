@@ -3,17 +3,20 @@
 
     scripts/test-dos-demo.py BUILD
 
-Two DOSBox runs on copies of BUILD/dos-demo-install:
+Two DOSBox runs on copies of BUILD/dos-demo-install, both with PATH emptied,
+as on a DOS whose PATH leads to no programs (a boot floppy):
 
 1. The menu: RECORD.COM (a DOS test helper) stands in for TALVERN.EXE, so F1
-   hands the page over to it and it dumps the screen the menu painted; it also
-   stands in for MEM.COM, which the home folder finds before DOSBox's own, so
-   entry "d" (SHOW MEM) proves that an entry whose directory is "." runs in the
-   home, through SHOW.BAT. The dump must show every title of page 1 from
-   demo/dos/pages/1.page in its place, "PAGE 1" and the home C:\\.
-2. The commands: every command of the DOS pages that SHOW runs is run by
-   DOSBox's shell in the home, its output redirected to a file; none may be
-   refused ("Illegal command").
+   hands the page over to it and it dumps the screen the menu painted. The
+   dump must show every title of page 1 from demo/dos/pages/1.page in its
+   place, "PAGE 1" and the home C:\\. SNAPTSR (another helper) copies the
+   screen when SHOW.BAT's PAUSE asks for a key after entry "k" (SHOW TYPE
+   MESSAGES.TXT): it must show the end of MESSAGES.TXT, which proves that an
+   entry whose directory is "." runs in the home, through SHOW.BAT.
+2. The commands: every command of the DOS pages that SHOW runs is one that
+   every DOS command interpreter has built in (BUILT_IN), and DOSBox's shell
+   runs each in the home without a PATH, its output redirected to a file; none
+   may be refused ("Illegal command").
 
 The menu opens "Screen.VX"; the folder holds SCREEN.VX only, so the menu
 reaching its screen proves that DOSBox's drive finds it whatever the case.
@@ -27,6 +30,13 @@ from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parent.parent
 failures = []
+
+# Commands that the COMMAND.COM of MS-DOS, FreeDOS's FreeCOM and DOSBox's shell
+# all have built in. MEM, MORE, ATTRIB and the like are programs of their own,
+# which a DOS may lack or keep where its PATH does not lead; VOL, BREAK and
+# VERIFY are missing from DOSBox's shell.
+BUILT_IN = {"CD", "CHDIR", "CLS", "COPY", "DATE", "DEL", "DIR", "ECHO", "ERASE", "MD", "MKDIR",
+            "PATH", "RD", "REN", "RENAME", "RMDIR", "SET", "TIME", "TYPE", "VER"}
 
 
 def check(condition, message):
@@ -86,25 +96,24 @@ def main():
     check(all(n == n.upper() for n in names), "every name is upper case")
 
     page1 = read_page_source(SOURCE / "demo" / "dos" / "pages" / "1.page")
-    check("d" in page1 and page1["d"]["command"] == "SHOW MEM", "entry d of page 1 is SHOW MEM")
+    check("k" in page1 and page1["k"]["command"] == "SHOW TYPE MESSAGES.TXT",
+          "entry k of page 1 is SHOW TYPE MESSAGES.TXT")
 
     # 1. The menu, from C:\ with the folder mounted as C:.
     menu = runs / "menu"
     fresh_home(menu, home)
-    for name, stand_in in (("RECORD.COM", "TALVERN.EXE"), ("RECORD.COM", "MEM.COM"),
-                           ("STUFFKEY.COM", "STUFFKEY.COM")):
+    for name, stand_in in (("RECORD.COM", "TALVERN.EXE"), ("RECORD.COM", "RECORD.COM"),
+                           ("STUFFKEY.COM", "STUFFKEY.COM"), ("SNAPTSR.COM", "SNAPTSR.COM")):
         shutil.copyfile(helpers / name, menu / "C" / stand_in)
-    dosbox(menu, ["STUFFKEY /B UP F1 d SPACE x > C:\\STUFFKEY.TXT", "CD \\", "KESTA",
-                  "C:\\MEM.COM after"])
+    dosbox(menu, ["SNAPTSR", "STUFFKEY /B UP F1 k SNAP SPACE x > C:\\STUFFKEY.TXT", "SET PATH=",
+                  "CD \\", "KESTA", "C:\\RECORD.COM after", "C:\\SNAPTSR /W"])
     log = (menu / "C" / "RECORD.LOG").read_text(errors="replace").splitlines() \
         if (menu / "C" / "RECORD.LOG").exists() else []
     print("RECORD.LOG:", *log, sep="\n  ")
-    check(len(log) == 3, f"three records (F1, entry d, after the menu), got {len(log)}")
-    if len(log) == 3:
+    check(len(log) == 2, f"two records (F1, after the menu), got {len(log)}")
+    if len(log) == 2:
         check("TAIL=[ 1 59/writedata]" in log[0], "F1 hands page 1 to TALVERN.EXE")
-        check(log[1].startswith("NAME=C:\\MEM.COM TAIL=[]") and "DIR=C:\\ " in log[1],
-              "entry d runs MEM in the home C:\\")
-        check("TAIL=[ after]" in log[2] and "DIR=C:\\ " in log[2], "the menu ended with x in C:\\")
+        check("TAIL=[ after]" in log[1] and "DIR=C:\\ " in log[1], "the menu ended with x in C:\\")
     dump = menu / "C" / "SCR00.BIN"
     if dump.exists():
         rows = screen_rows(dump.read_bytes())
@@ -119,17 +128,28 @@ def main():
         check(rows[24][69:76] == "PAGE 1 ", f"page label {rows[24][69:76]!r}")
     else:
         check(False, "TALVERN.EXE's stand-in dumped no screen")
+    snap = menu / "C" / "SNAP1.BIN"
+    if snap.exists():
+        rows = [r.rstrip() for r in screen_rows(snap.read_bytes())]
+        print("Entry k at its PAUSE:", *rows, sep="\n  ")
+        last = (SOURCE / "demo" / "dos" / "MESSAGES.TXT").read_text().rstrip().splitlines()[-1]
+        check(last in rows, f"entry k shows the end of MESSAGES.TXT ({last!r})")
+        check(any("Press any key" in r for r in rows), "entry k waits in SHOW.BAT's PAUSE")
+    else:
+        check(False, "no screen was copied at entry k's PAUSE")
 
     # 2. Every command that SHOW runs on the DOS pages, in DOSBox's shell.
     commands = runs / "commands"
     fresh_home(commands, home)
     shutil.copyfile(helpers / "STUFFKEY.COM", commands / "C" / "STUFFKEY.COM")
-    lines, outputs = ["STUFFKEY /B SPACE SPACE SPACE SPACE SPACE SPACE > C:\\STUFFKEY.TXT"], []
+    lines, outputs = ["STUFFKEY /B SPACE SPACE SPACE SPACE SPACE SPACE > C:\\STUFFKEY.TXT", "SET PATH="], []
     for page in sorted((SOURCE / "demo" / "dos" / "pages").glob("*.page")):
         for letter, fields in sorted(read_page_source(page).items()):
             if not fields["command"].upper().startswith("SHOW "):
                 continue
             check(fields["directory"] == ".", f"{page.name} {letter}: directory is the home")
+            word = fields["command"][5:].split()[0].upper()
+            check(word in BUILT_IN, f"{page.name} {letter}: {word} is not built into every DOS")
             out = f"O{page.stem}{letter.upper()}.TXT"
             lines += ["CD \\", f"{fields['command'][5:]} > C:\\{out}"]
             outputs.append((out, fields["command"][5:]))

@@ -2,7 +2,9 @@
 #include "platform/common/critical_error.h"
 
 int16_t map_critical_error(int16_t dos_code, int16_t recorded_device_code) {
-    if (recorded_device_code >= 1 && recorded_device_code <= 3) return DosDriveNotReady;
-    if (recorded_device_code > 3) return recorded_device_code;
-    return dos_code;
+    if (recorded_device_code < 0) return dos_code;
+    if (recorded_device_code <= DosGeneralFailure - DosWriteProtected) {
+        return static_cast<int16_t>(DosWriteProtected + recorded_device_code);
+    }
+    return static_cast<int16_t>(DosDeviceErrorBase + (recorded_device_code & 0xFF));
 }

@@ -13,6 +13,7 @@
 
 #include "companion/jobs/command_line.h"
 #include "companion/jobs/talvern.h"
+#include "platform/common/critical_error.h"
 #include "platform/common/dos_error_codes.h"
 #include "platform/pc_keys.h"
 #include "platform/sim/sim_internal.h"
@@ -369,6 +370,16 @@ const SaveFault SaveFaults[] = {
     {"lock_never_free", [] { sim::pc().Writes.LockAnswer = DosLockViolation; }, "another editor is saving it"},
     {"rename_fails", [] { sim::pc().Writes.FailNextRename = DosDriveNotReady; }, "drive not ready"},
     {"delete_fails", [] { sim::pc().Writes.FailNextDelete = DosDriveNotReady; }, "drive not ready"},
+    // Device errors, as the DOS platform reports them after its critical-error
+    // handler recorded the device code (00h, 0Ch, 04h).
+    {"write_protected",
+     [] { sim::pc().Writes.FailNextCreate = map_critical_error(DosFailOnCriticalError, 0x00); },
+     "write-protected disk"},
+    {"floppy_taken_out",
+     [] { sim::pc().Writes.FailNextWrite = map_critical_error(DosFailOnCriticalError, 0x0C); },
+     "general failure"},
+    {"crc_error", [] { sim::pc().Writes.FailNextRename = map_critical_error(DosFailOnCriticalError, 0x04); },
+     "CRC error"},
 };
 
 class TalvernSaveFault : public Talvern, public ::testing::WithParamInterface<SaveFault> {};

@@ -31,13 +31,40 @@ TEST_F(Command, TailIsSlashCAndTheCommandUnchanged) {
     EXPECT_EQ(edit.Tail, tail);
     EXPECT_EQ(name_of(edit.Fcb1), "EDIT       ");
     EXPECT_EQ(name_of(edit.Fcb2), "           ");
+}
 
-    pc().Execs.clear();
-    const sim::ExecRecord& game = run_one("game" + std::string(26, ' '));
-    EXPECT_EQ(game.Tail[0], 34);
-    EXPECT_EQ(game.TailText(), " /C game" + std::string(26, ' '));
-    EXPECT_EQ(game.Tail.back(), 0x0D);
-    EXPECT_EQ(name_of(game.Fcb1), "GAME       ");
+// A page's 30-byte command field: the blanks and zero bytes behind the text
+// are padding and reach neither the tail nor the FCBs; blanks and zero bytes
+// inside the command stay.
+TEST_F(Command, PaddingOfTheFieldIsLeftOut) {
+    const std::string blank = "           ";
+    const struct {
+        std::string Text;  // the command before its padding
+        std::string Padding;
+        std::string Fcb1, Fcb2;
+    } cases[] = {
+        {"game", std::string(26, ' '), "GAME       ", blank},
+        {"ARGS hello", std::string(20, ' '), "ARGS       ", "HELLO      "},
+        {"ECHO hello> OUT.TXT", std::string(11, ' '), "ECHO       ", "HELLO      "},
+        {"COPY A.TXT B.TXT", std::string(14, '\0'), "COPY       ", "A       TXT"},
+        {"RUN  A  B", std::string(" \0 \0 ", 5) + std::string(16, '\0'), "RUN        ", "A          "},
+        {std::string("X\0 Y", 4), std::string(26, ' '), "X          ", blank},
+        {"", std::string(30, ' '), blank, blank},  // an entry of blanks runs " /C " alone
+        {"", std::string(30, '\0'), blank, blank},
+    };
+    for (const auto& c : cases) {
+        const std::string field = c.Text + c.Padding;
+        ASSERT_EQ(field.size(), 30u);
+        pc().Execs.clear();
+        const sim::ExecRecord& run = run_one(field);
+        const std::string text = " /C " + c.Text;
+        std::vector<uint8_t> tail = {static_cast<uint8_t>(text.size())};
+        tail.insert(tail.end(), text.begin(), text.end());
+        tail.push_back(0x0D);
+        EXPECT_EQ(run.Tail, tail) << c.Text;
+        EXPECT_EQ(name_of(run.Fcb1), c.Fcb1) << c.Text;
+        EXPECT_EQ(name_of(run.Fcb2), c.Fcb2) << c.Text;
+    }
 }
 
 TEST_F(Command, EmptyCommandStartsAnInteractiveInterpreter) {

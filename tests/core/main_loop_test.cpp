@@ -51,11 +51,7 @@ TEST_P(MainLoopKeys, AreNormalisedAndDispatched) {
     menu.IdleTimer.ResetPending = false;
     EXPECT_EQ(press(c.character, c.scan), c.exit);
     std::vector<std::string> expected;
-    if (c.tail != nullptr) {
-        std::string tail = c.tail;
-        if (c.character != 's' && c.character != 'S' && c.character != '!') tail.resize(4 + 30, ' ');
-        expected.push_back(tail);
-    }
+    if (c.tail != nullptr) expected.push_back(c.tail);
     EXPECT_EQ(exec_tails(), expected);
     EXPECT_EQ(pc().Beeps, c.beeps);
     EXPECT_EQ(menu.CurrentPage, 1);
@@ -214,7 +210,7 @@ TEST_F(MainLoop, LaunchRunsInTheEntryDirectoryAndComesHome) {
                                         "pointer show", "cursor off"}));
     ASSERT_EQ(pc().Execs.size(), 1u);
     EXPECT_EQ(pc().Execs[0].Directory, "GAMES");
-    EXPECT_EQ(pc().Execs[0].TailText(), " /C PLAY" + std::string(26, ' '));
+    EXPECT_EQ(pc().Execs[0].TailText(), " /C PLAY");  // the field's padding left out
     EXPECT_EQ(pc().CurrentDrive, 'C');
     EXPECT_EQ(pc().Drives['C'].Directory, "MENU");
     EXPECT_EQ(sim::row_text(4, 9, 5), "Games");
@@ -374,7 +370,7 @@ TEST_F(MainLoop, ClicksBecomeCommands) {
     click(8, 20, 1, 0);  // entry 3
     pc().Keys.push_back({'b', 0x30});
     ASSERT_EQ(pass(), -1);
-    EXPECT_EQ(exec_tails(), (std::vector<std::string>{" /C LOW" + std::string(27, ' ')}));
+    EXPECT_EQ(exec_tails(), (std::vector<std::string>{" /C LOW"}));
 
     sim::write_file("C:\\MENU\\2", page_file({}));
     click(21, 70, 0, 1);  // page button, right: next page

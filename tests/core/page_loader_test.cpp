@@ -84,9 +84,14 @@ TEST_F(PageLoader, CriticalErrors) {
     EXPECT_EQ(run(load_page), 1);
     EXPECT_EQ(pc().Message, "kesta: 5: drive not ready");
 
+    // A floppy taken out: device code 0Ch is a general failure, not DOS error 12.
     pc().CriticalErrors = {-1, 12};
     EXPECT_EQ(run(load_page), 1);
-    EXPECT_EQ(pc().Message, "kesta: 5: DOS error 12");
+    EXPECT_EQ(pc().Message, "kesta: 5: general failure");
+
+    pc().CriticalErrors = {-1, 4};  // a CRC error, not "too many open files"
+    EXPECT_EQ(run(load_page), 1);
+    EXPECT_EQ(pc().Message, "kesta: 5: CRC error");
 }
 
 TEST_F(PageLoader, ReadsTheFileAfreshEachTime) {

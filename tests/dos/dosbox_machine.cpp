@@ -172,15 +172,19 @@ std::vector<Record> Machine::records() const {
         Record record;
         size_t name = line.find("NAME="), tail = line.find(" TAIL=["), dir = line.rfind("] DIR=");
         size_t free = line.rfind(" FREE="), video = line.rfind(" VIDEO=");
+        size_t fcb1 = line.rfind(" FCB1="), fcb2 = line.rfind(" FCB2=");
         if (name != 0 || tail == std::string::npos || dir == std::string::npos ||
-            free == std::string::npos || video == std::string::npos || video < free) {
+            free == std::string::npos || video == std::string::npos || video < free ||
+            fcb1 == std::string::npos || fcb2 == std::string::npos || fcb1 < video || fcb2 < fcb1) {
             throw std::runtime_error("bad RECORD.LOG line: " + line);
         }
         record.Name = line.substr(5, tail - 5);
         record.Tail = line.substr(tail + 7, dir - tail - 7);
         record.Directory = line.substr(dir + 6, free - dir - 6);
         record.Free = std::stol(line.substr(free + 6, video - free - 6));
-        record.Video = line.substr(video + 7);
+        record.Video = line.substr(video + 7, fcb1 - video - 7);
+        record.Fcb1 = line.substr(fcb1 + 6, fcb2 - fcb1 - 6);
+        record.Fcb2 = line.substr(fcb2 + 6);
         out.push_back(record);
     }
     return out;

@@ -472,22 +472,30 @@ TEST(DosMenu, HomeLongerThan63CharactersIsRefused) {
 }
 
 // With RECORD.COM as the interpreter, it logs exactly what the menu hands over
-// and dumps the screen the interpreter starts on.
+// and dumps the screen the interpreter starts on. The blanks or zero bytes
+// that pad a command field reach neither the tail nor the FCBs.
 TEST(DosMenu, InterpreterGetsTheTailAndTheShellBanner) {
-    std::vector<PageEntry> page = {{"Game", "C:\\", "GAME"}};
+    std::vector<PageEntry> page = {{"Game", "C:\\", "GAME"},
+                                   {"Copy", "C:\\", "COPY A.TXT  B.TXT" + std::string(13, '\0')}};
     Machine machine = menu_machine("interpreter", page);
-    machine.add_file("KEYS.TXT", {'s', ' ', 'a', ' ', 'x'});
+    machine.add_file("KEYS.TXT", {'s', ' ', 'a', ' ', 'b', ' ', 'x'});
     ASSERT_TRUE(machine.run({"STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT",
                              "SET COMSPEC=C:\\RECORD.COM", "KESTA"}));
     std::vector<dosbox::Record> records = machine.records();
-    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].Name, "C:\\RECORD.COM");
     EXPECT_EQ(records[0].Tail, "");
+    EXPECT_EQ(records[0].Fcb1, "0[           ]");
     Screen shell = machine.screen(0);
     EXPECT_EQ(shell.text(1, 1, 35), "Type <EXIT> to return to Menu Kesta");
     for (int column = 1; column <= 35; ++column) EXPECT_EQ(shell.attribute(1, column), 7);
     EXPECT_TRUE(blank_screen(shell, 2));
-    EXPECT_EQ(records[1].Tail, " /C GAME" + std::string(26, ' '));
+    EXPECT_EQ(records[1].Tail, " /C GAME");
+    EXPECT_EQ(records[1].Fcb1, "0[GAME       ]");
+    EXPECT_EQ(records[1].Fcb2, "0[           ]");
+    EXPECT_EQ(records[2].Tail, " /C COPY A.TXT  B.TXT");
+    EXPECT_EQ(records[2].Fcb1, "0[COPY       ]");
+    EXPECT_EQ(records[2].Fcb2, "0[A       TXT]");
 }
 
 // An entry that leaves a large resident program behind: DOS's free memory now

@@ -473,7 +473,7 @@ def case_launch(s):
     s.wait_for("entry 1 to run", lambda: len(s.records()) == 1)
     run = s.records()[0]
     check_equal(run[0], "cwd=" + os.path.realpath(os.path.join(s.home, "Games", "Play")), "child's folder")
-    check_equal(run[1:4], ["argc=2", "arg=[/C]", "arg=[PLAY%s]" % (" " * 26)], "interpreter arguments")
+    check_equal(run[1:4], ["argc=2", "arg=[/C]", "arg=[PLAY]"], "interpreter arguments")
     stty = run[4]
     check(" icanon" in stty and " echo " in stty, "the child has a terminal in its normal mode: " + stty)
     s.wait_text(4, 9, "Alpha game")
@@ -496,7 +496,7 @@ def case_mouse(s):
     s.click(4, 20)                    # left button on entry 1's line
     s.wait_for("the clicked entry to run", lambda: len(s.records()) == 1)
     run = s.records()[0]
-    check_equal(run[2:4], ["arg=[/C]", "arg=[TWO%s]" % (" " * 27)], "clicked entry of page 2")
+    check_equal(run[2:4], ["arg=[/C]", "arg=[TWO]"], "clicked entry of page 2")
     s.wait_text(4, 9, "Page two first")
     check_equal(len(s.records()), 1, "wheel and middle button launched nothing")
 
@@ -589,7 +589,7 @@ def case_centred(s):
     check_equal(s.text(1, 1, 100).strip(), "", "above the screen the terminal is blank")
     s.click(6, 30)                     # entry 1's line on the terminal
     s.wait_for("the clicked entry to run", lambda: len(s.records()) == 1)
-    check_equal(s.records()[0][3], "arg=[PLAY%s]" % (" " * 26), "the clicked entry")
+    check_equal(s.records()[0][3], "arg=[PLAY]", "the clicked entry")
 
 
 def case_child_default_colours(s):

@@ -3,6 +3,7 @@
 // Every check writes "ok <name>" or "FAIL <name> <detail>"; the host test
 // requires every line to be ok. Run it as DOSCHECK a /mo b from C:\, with
 // C:\SUB\DEEP and C:\TEN.DAT (10 bytes) in place.
+#include "platform/common/dos_error_codes.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/machine.h"
 #include "platform/dos_services.h"
@@ -78,7 +79,9 @@ void check_critical_error_handler() {
         dos::Regs failed = {};
         failed.carry = true;
         failed.ax = 83;
-        check("high device code is the error", dos::guarded_outcome(failed) == 12);
+        // Device code 0Ch is a general failure (31), not DOS error 12.
+        check("general failure named as DOS does", dos::guarded_outcome(failed) == DosGeneralFailure, "error",
+              dos::guarded_outcome(failed));
     }
     InterruptVector after = get_interrupt_vector(0x24);
     check("handler restored", after.Segment == before.Segment && after.Offset == before.Offset);

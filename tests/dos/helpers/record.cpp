@@ -2,7 +2,9 @@
 //
 // Each run appends one line to C:\RECORD.LOG:
 //   NAME=<program path> TAIL=[<command tail>] DIR=<drive:\dir> FREE=<paragraphs>
-//   VIDEO=<mode>/<columns>/<rows>/<page>
+//   VIDEO=<mode>/<columns>/<rows>/<page> FCB1=<drive>[<name and extension>] FCB2=...
+// The FCBs at 5Ch and 6Ch are what the parent parsed: the drive byte in
+// decimal, then the 11 name-and-extension bytes.
 // FREE is the block DOS gave this program at load, which for a .COM is the
 // largest free block: the memory that a program started from the menu gets.
 // and copies the text screen (B800h, or B000h when the CRT port is 3B4h) to the
@@ -104,6 +106,15 @@ extern "C" int dos_main() {
     add_number(line, dos::peekb(0x40, 0x84) + 1u);
     add(line, "/");
     add_number(line, dos::peekb(0x40, 0x62));
+    add(line, " FCB1=");
+    add_number(line, __psp.Fcb1[0]);
+    add(line, "[");
+    add_bytes(line, __psp.Fcb1 + 1, 11);
+    add(line, "] FCB2=");
+    add_number(line, __psp.Fcb2[0]);
+    add(line, "[");
+    add_bytes(line, __psp.Fcb2 + 1, 11);
+    add(line, "]");
     append_line("C:\\RECORD.LOG", line);
 
     dump_screen();
