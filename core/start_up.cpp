@@ -69,7 +69,7 @@ void read_packed_screen() {
 
 void detect_mouse() {
     menu.MouseButtons = mouse_driver_buttons();
-    menu.MouseAvailable = menu.MouseButtons > 0;
+    menu.MouseAvailable = mouse_driver_usable(menu.MouseButtons);
 }
 
 }  // namespace

@@ -400,22 +400,41 @@ TEST_F(MainLoop, ClicksBecomeCommands) {
     EXPECT_EQ(pass(), 0);
 }
 
-TEST_F(MainLoop, WithoutAMouseTheDriverIsNeverAsked) {
-    pc().Mouse.Buttons = 0;
+// The mouse is used only with a driver that reports buttons and answers
+// function 15h; otherwise neither the pointer nor the presses are asked for.
+// The companion follows the same rule (tests/companion).
+struct MouseRuleCase {
+    const char* name;
+    uint16_t buttons;
+    uint16_t state_size;       // BX of function 15h
+    InterruptVector vector;
+    bool used;
+};
+
+class MainLoopMouseRule : public MainLoop, public ::testing::WithParamInterface<MouseRuleCase> {};
+
+TEST_P(MainLoopMouseRule, PointerAndClicksTogetherOrNeither) {
+    const MouseRuleCase& c = GetParam();
+    pc().Mouse.Buttons = c.buttons;
+    pc().Mouse.StateSize = c.state_size;
+    pc().Mouse.Vector = c.vector;
     start();
-    pc().Mouse.Presses[0] = 3;
-    ASSERT_EQ(press('a', 0x1E), -1);
-    EXPECT_EQ(pc().Mouse.Calls, 0);
+    EXPECT_EQ(sim::pointer_shown(), c.used);
+    click(8, 20, 1, 0);  // entry 3
+    ASSERT_EQ(pass(), -1);
+    EXPECT_EQ(pc().Execs.size(), c.used ? 1u : 0u);
+    if (!c.used) {
+        EXPECT_EQ(pc().Mouse.Calls, 0) << "a mouse function beyond 00h and 15h was called";
+    }
 }
 
-TEST_F(MainLoop, NoDriverFoundByTheFirstPollMeansNoPresses) {
-    pc().Mouse.StateSize = 0;
-    start();
-    pc().Mouse.Presses[0] = 1;
-    click(19, 70, 1, 0);
-    ASSERT_EQ(pass(), -1);
-    EXPECT_EQ(menu.LeftPresses, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, MainLoopMouseRule,
+    ::testing::Values(MouseRuleCase{"full driver", 2, 0x0140, {0xC800, 0x10}, true},
+                      MouseRuleCase{"no buttons", 0, 0x0140, {0xC800, 0x10}, false},
+                      MouseRuleCase{"reset only, 15h answers 0", 2, 0, {0xC800, 0x10}, false},
+                      MouseRuleCase{"vector segment 0", 2, 0x0140, {0, 0x10}, false}),
+    [](const ::testing::TestParamInfo<MouseRuleCase>& info) { return case_name(info); });
 
 TEST_F(MainLoop, KeyboardServicesFollowTheBiosFlag) {
     pc().Bios[BiosKeyboardFlags3] = 0;
