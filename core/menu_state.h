@@ -51,6 +51,7 @@ struct MenuState {
     uint8_t PackedScreen[PackedScreenBytes];  // first 548 bytes of "Screen.VX"
     struct HomeLocation HomeLocation;
     bool CompanionPresent;         // "TALVERN.exe" opened at start-up
+    ConsoleLook StartLook;         // cursor shape and blink state found at start, given back at the end
     int16_t MouseButtons;          // button count from the driver reset, 0 for none
     bool MouseAvailable;           // buttons, and function 15h answers: every mouse operation depends on it
     bool InputChosen;              // poll_input made its keyboard and mouse choices

@@ -76,6 +76,7 @@ void detect_mouse() {
 
 void start_up() {
     release_unused_memory();
+    menu.StartLook = read_console_look();
     menu.MonoMode = tail_has_mono_switch();
     menu.DosError = 0;
     menu.CurrentPage = FirstPage;
