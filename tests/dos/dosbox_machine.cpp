@@ -172,15 +172,21 @@ std::vector<Record> Machine::records() const {
         Record record;
         size_t name = line.find("NAME="), tail = line.find(" TAIL=["), dir = line.rfind("] DIR=");
         size_t free = line.rfind(" FREE="), video = line.rfind(" VIDEO=");
+        size_t cursor = line.rfind(" CURSOR="), msr = line.rfind(" MSR="), atc = line.rfind(" ATC=");
         if (name != 0 || tail == std::string::npos || dir == std::string::npos ||
-            free == std::string::npos || video == std::string::npos || video < free) {
+            free == std::string::npos || video == std::string::npos || video < free ||
+            cursor == std::string::npos || cursor < video || msr == std::string::npos ||
+            msr < cursor || atc == std::string::npos || atc < msr) {
             throw std::runtime_error("bad RECORD.LOG line: " + line);
         }
         record.Name = line.substr(5, tail - 5);
         record.Tail = line.substr(tail + 7, dir - tail - 7);
         record.Directory = line.substr(dir + 6, free - dir - 6);
         record.Free = std::stol(line.substr(free + 6, video - free - 6));
-        record.Video = line.substr(video + 7);
+        record.Video = line.substr(video + 7, cursor - video - 7);
+        record.Cursor = static_cast<uint16_t>(std::stoul(line.substr(cursor + 8, 4), nullptr, 16));
+        record.ModeSelect = static_cast<uint8_t>(std::stoul(line.substr(msr + 5, 2), nullptr, 16));
+        record.ModeControl = static_cast<uint8_t>(std::stoul(line.substr(atc + 5, 2), nullptr, 16));
         out.push_back(record);
     }
     return out;

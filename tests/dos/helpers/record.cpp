@@ -2,7 +2,11 @@
 //
 // Each run appends one line to C:\RECORD.LOG:
 //   NAME=<program path> TAIL=[<command tail>] DIR=<drive:\dir> FREE=<paragraphs>
-//   VIDEO=<mode>/<columns>/<rows>/<page>
+//   VIDEO=<mode>/<columns>/<rows>/<page> CURSOR=<shape> MSR=<mode select> ATC=<mode control>
+// CURSOR is the shape int 10h 03h reads (hex, first scan line high), MSR the
+// BIOS data byte 0040:0065 (hex; bit 5 set: attribute bit 7 blinks, where the
+// BIOS keeps it), ATC the VGA attribute controller's mode control register 10h
+// read from the adapter (hex; bit 3 set: attribute bit 7 blinks).
 // FREE is the block DOS gave this program at load, which for a .COM is the
 // largest free block: the memory that a program started from the menu gets.
 // and copies the text screen (B800h, or B000h when the CRT port is 3B4h) to the
@@ -18,6 +22,28 @@ using namespace helper;
 namespace {
 
 uint8_t screen[8000];
+
+uint8_t in_port(uint16_t port) {
+    uint8_t value;
+    asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+void out_port(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port)); }
+
+// Reading the input status register puts the attribute controller's port
+// 3C0h back to taking an index; 20h in the index keeps the display on.
+uint8_t attribute_mode_control() {
+    uint16_t status = static_cast<uint16_t>(dos::peekw(0x40, 0x63) + 6);
+    dos::disable_interrupts();
+    in_port(status);
+    out_port(0x3C0, 0x30);
+    uint8_t value = in_port(0x3C1);
+    in_port(status);
+    out_port(0x3C0, 0x20);
+    dos::enable_interrupts();
+    return value;
+}
 uint8_t copy_buffer[4096];
 
 bool contains(const uint8_t* text, uint16_t length, const char* word) {
@@ -104,6 +130,14 @@ extern "C" int dos_main() {
     add_number(line, dos::peekb(0x40, 0x84) + 1u);
     add(line, "/");
     add_number(line, dos::peekb(0x40, 0x62));
+    dos::Regs r = dos::regs(0x0300);
+    dos::intr<0x10>(r);
+    add(line, " CURSOR=");
+    add_hex(line, r.cx, 4);
+    add(line, " MSR=");
+    add_hex(line, dos::peekb(0x40, 0x65), 2);
+    add(line, " ATC=");
+    add_hex(line, attribute_mode_control(), 2);
     append_line("C:\\RECORD.LOG", line);
 
     dump_screen();
