@@ -56,7 +56,6 @@ enum : uint16_t {
 };
 enum : uint8_t {
     ModeControlIndex = 0x30,  // register 10h, with bit 5 set to keep the display on
-    DisplayOnIndex = 0x20,
     BlinkBit = 0x08,          // mode control: attribute bit 7 blinks
     ModeSelectBlinkBit = 0x20,
 };
@@ -77,8 +76,8 @@ bool vga_present() {
 
 // A read of the input status register sets port 3C0h to take an index; the
 // index is written with bit 5 set, so that the screen does not go blank, and
-// the register then reads at 3C1h. The last write leaves 3C0h taking an index
-// again with the display on, as the BIOS expects it.
+// the register then reads at 3C1h. A last read of the status register leaves
+// 3C0h taking an index again.
 uint8_t attribute_mode_control() {
     uint16_t status = static_cast<uint16_t>(peek_word(BiosDataSegment, BiosCrtcPort) + InputStatusOffset);
     dos::disable_interrupts();
@@ -86,7 +85,6 @@ uint8_t attribute_mode_control() {
     out_port(AttributeControllerPort, ModeControlIndex);
     uint8_t value = in_port(AttributeDataReadPort);
     in_port(status);
-    out_port(AttributeControllerPort, DisplayOnIndex);
     dos::enable_interrupts();
     return value;
 }

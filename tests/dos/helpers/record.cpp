@@ -32,7 +32,8 @@ uint8_t in_port(uint16_t port) {
 void out_port(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port)); }
 
 // Reading the input status register puts the attribute controller's port
-// 3C0h back to taking an index; 20h in the index keeps the display on.
+// 3C0h to taking an index; 20h in the index keeps the display on, and a last
+// read leaves the port taking an index again.
 uint8_t attribute_mode_control() {
     uint16_t status = static_cast<uint16_t>(dos::peekw(0x40, 0x63) + 6);
     dos::disable_interrupts();
@@ -40,7 +41,6 @@ uint8_t attribute_mode_control() {
     out_port(0x3C0, 0x30);
     uint8_t value = in_port(0x3C1);
     in_port(status);
-    out_port(0x3C0, 0x20);
     dos::enable_interrupts();
     return value;
 }
