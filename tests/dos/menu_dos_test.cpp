@@ -335,6 +335,23 @@ std::vector<uint16_t> with_pointer(std::vector<uint16_t> cells) {
 
 }  // namespace
 
+// A mouse driver that answers the reset but not function 15h (NOSTATE in front
+// of DOSBox's driver): the menu does not show the pointer, as it would not take
+// a click. The same keys without NOSTATE show it. (TALVERN's pointer, shown
+// before it draws, does not show in a snapshot; the simulated PC tests that
+// TALVERN follows the same rule.)
+TEST(DosMenuCompanion, DriverWithoutFunction15hShowsNoPointer) {
+    std::vector<uint16_t> menu = expected_menu(titled_page("One"), "\\", 1, ColourMode);
+    for (bool without_15h : {false, true}) {
+        Machine machine = menu_machine(without_15h ? "mouse_without_15h" : "mouse_with_15h", titled_page("One"));
+        machine.add_file("KEYS.TXT", {'S', 'N', 'A', 'P', ' ', 'x'});
+        ASSERT_TRUE(machine.run({"CLS", without_15h ? "NOSTATE" : "REM", "SNAPTSR",
+                                 "STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT", "KESTA", "SNAPTSR /W"}));
+        ASSERT_EQ(machine.snapshot_count(), 1);
+        expect_screen(machine.snapshot(1), without_15h ? menu : with_pointer(menu));
+    }
+}
+
 TEST(DosMenuCompanion, F1ShowsTheHelpOfThePageAndTheMenuComesBack) {
     std::vector<PageEntry> two = titled_page("Two");
     Machine machine = companion_menu_machine("companion_help", titled_page("One"));
