@@ -2,7 +2,6 @@
 #include "core/input.h"
 
 #include "core/menu_state.h"
-#include "platform/dos_services.h"
 #include "platform/pc_console.h"
 
 namespace {
@@ -12,8 +11,6 @@ enum : int16_t { PixelsPerCell = 8 };
 
 void choose_input_services() {
     menu.EnhancedKeyboard = (peek_byte(BiosDataSegment, BiosKeyboardFlags3) & EnhancedKeyboardBit) != 0;
-    menu.MouseDriverPresent =
-        get_interrupt_vector(MouseInterrupt).Segment != 0 && mouse_state_size() != 0;
     menu.InputChosen = true;
 }
 
@@ -34,7 +31,7 @@ void poll_input() {
 
     menu.LeftPresses = 0;
     menu.RightPresses = 0;
-    if (menu.MouseDriverPresent && menu.MouseAvailable) {
+    if (menu.MouseAvailable) {
         menu.LeftPresses = static_cast<int16_t>(mouse_button_presses(0));
         menu.RightPresses = static_cast<int16_t>(mouse_button_presses(1));
     }

@@ -44,18 +44,18 @@ struct ScreenWorkArea {
 
 // The fields in groups by how long a value lasts.
 struct MenuState {
-    // Fixed once start-up is done (the last three once the first pass has polled).
+    // Fixed once start-up is done (the last two once the first pass has polled).
     bool MonoMode;                 // "/mo" in the command tail
     FixedText<3> SwitchSuffix;     // "/mo" in monochrome mode, else empty
     struct ColourScheme ColourScheme;
     uint8_t PackedScreen[PackedScreenBytes];  // first 548 bytes of "Screen.VX"
     struct HomeLocation HomeLocation;
     bool CompanionPresent;         // "TALVERN.exe" opened at start-up
+    ConsoleLook StartLook;         // cursor shape and blink state found at start, given back at the end
     int16_t MouseButtons;          // button count from the driver reset, 0 for none
-    bool MouseAvailable;           // every mouse operation depends on it
+    bool MouseAvailable;           // buttons, and function 15h answers: every mouse operation depends on it
     bool InputChosen;              // poll_input made its keyboard and mouse choices
     bool EnhancedKeyboard;         // int 16h 10h/11h instead of 00h/01h
-    bool MouseDriverPresent;       // int 33h vector and function 15h found a driver
 
     // Kept from pass to pass while the menu runs.
     int16_t CurrentPage;           // 1..999

@@ -21,3 +21,8 @@ int16_t mouse_driver_buttons() {
     if (buttons == AllButtonsUnknown) buttons = TwoButtons;
     return static_cast<int16_t>(buttons);
 }
+
+bool mouse_driver_usable(int16_t buttons) {
+    if (buttons <= 0) return false;
+    return get_interrupt_vector(MouseInterrupt).Segment != 0 && mouse_state_size() != 0;
+}

@@ -10,4 +10,11 @@
 // two-button kind. A count of 0 or below (8000h..FFFEh) means no usable mouse.
 int16_t mouse_driver_buttons();
 
+// The one rule by which the menu and the companion use the mouse: a driver
+// whose reset reported buttons (a count above 0) and that also answers function
+// 15h (an int 33h vector with a segment, and a state size other than 0). A
+// driver that answers the reset alone is left alone: the pointer is never
+// shown, and presses are never asked for.
+bool mouse_driver_usable(int16_t buttons);
+
 #endif

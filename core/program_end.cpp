@@ -13,9 +13,18 @@ namespace {
 
 enum : int16_t { MessageBytes = 128 };
 
+// The cursor shape and blink state go back to what the menu found at start;
+// before the menu was shown nothing changed them.
+void give_back_console() {
+    if (menu.MenuShown) set_console_look(menu.StartLook);
+}
+
 }  // namespace
 
-void end_program() { terminate_process(0, nullptr, 0); }
+void end_program() {
+    give_back_console();
+    terminate_process(0, nullptr, 0);
+}
 
 void end_program_failed(const uint8_t* file_name, int16_t name_length, int16_t expected_bytes) {
     if (menu.MenuShown) {
@@ -25,6 +34,7 @@ void end_program_failed(const uint8_t* file_name, int16_t name_length, int16_t e
         clear_screen();
         show_cursor();
     }
+    give_back_console();
     uint8_t message[MessageBytes];
     TextBuilder text = {message, 0, MessageBytes};
     text_append(text, "kesta: ");

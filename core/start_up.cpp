@@ -69,13 +69,14 @@ void read_packed_screen() {
 
 void detect_mouse() {
     menu.MouseButtons = mouse_driver_buttons();
-    menu.MouseAvailable = menu.MouseButtons > 0;
+    menu.MouseAvailable = mouse_driver_usable(menu.MouseButtons);
 }
 
 }  // namespace
 
 void start_up() {
     release_unused_memory();
+    menu.StartLook = read_console_look();
     menu.MonoMode = tail_has_mono_switch();
     menu.DosError = 0;
     menu.CurrentPage = FirstPage;

@@ -36,7 +36,11 @@ void shrink_screen_work() {
 
 }  // namespace
 
+// A program run from the menu may have changed the cursor's scan lines or let
+// attribute bit 7 blink where it was a bright background (or the reverse); each
+// full paint puts the look the menu started with back.
 void paint_background() {
+    keep_console_look(menu.StartLook);
     if (grow_screen_work()) {
         ScreenCell* image = menu.ScreenWork.Cells + 1;
         decode_screen_image(menu.PackedScreen, image);

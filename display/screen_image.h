@@ -21,6 +21,14 @@ inline ScreenCell make_cell(uint8_t character, uint8_t attribute) {
 inline uint8_t cell_character(ScreenCell cell) { return static_cast<uint8_t>(cell & 0xFF); }
 inline uint8_t cell_attribute(ScreenCell cell) { return static_cast<uint8_t>(cell >> 8); }
 
+// The look of the console that the menu finds at start, keeps while it runs
+// and gives back at the end: the cursor shape (first scan line high, as int 10h
+// 03h reads it; bit 5 of it hides the cursor) and whether attribute bit 7 blinks.
+struct ConsoleLook {
+    uint16_t CursorShape;
+    bool Blink;
+};
+
 // Decodes the two run-length planes of source (exactly PackedScreenBytes bytes,
 // never read beyond) into image (ScreenCells cells, never written beyond). The
 // same source always gives the same image, damaged or not.

@@ -9,7 +9,15 @@ enum : uint16_t {
     MonochromeCrtcPort = 0x3B4,
     CursorOffBit = 0x2000,        // bit 5 of the first scan line (CH)
     CursorShowMask = 0x1FFF,      // keeps the low five bits of CH and all of CL
+    BlankCell = 0x0720,           // a blank in attribute 7
+    VideoPageCells = 0x4000,      // 32 KB: no mode has a text page beyond it
 };
+
+// Rows of the current text mode: what the BIOS records on an EGA/VGA, else 25.
+uint16_t mode_rows() {
+    if (!video_ega_present()) return ScreenRows;
+    return static_cast<uint16_t>(peek_byte(BiosDataSegment, BiosRowsMinusOne) + 1);
+}
 
 // The adapter decides where the text screen lives.
 uint16_t video_segment() {
@@ -39,15 +47,35 @@ void print_at(int16_t row, int16_t column, uint8_t attribute, const uint8_t* tex
 }
 
 void show_screen_image(const ScreenCell* image) {
-    video_copy(video_segment(), image, ScreenCells);
+    uint16_t segment = video_segment();
+    video_copy(segment, image, ScreenCells);
+    uint32_t width = peek_word(BiosDataSegment, BiosVideoColumns);
+    uint32_t end = mode_rows() * width;
+    if (end > VideoPageCells) end = VideoPageCells;
+    for (uint32_t cell = ScreenRows * width; cell < end; ++cell) {
+        video_store(segment, static_cast<uint16_t>(cell), BlankCell);
+    }
 }
 
 void clear_screen() {
     VideoMode mode = video_get_mode();
-    uint8_t last_row = ScreenRows - 1;
-    if (video_ega_present()) last_row = peek_byte(BiosDataSegment, BiosRowsMinusOne);
-    video_clear_window(PlainAttribute, last_row, static_cast<uint8_t>(mode.Columns - 1));
+    video_clear_window(PlainAttribute, static_cast<uint8_t>(mode_rows() - 1),
+                       static_cast<uint8_t>(mode.Columns - 1));
     video_set_cursor_position(0, 0, 0);
+}
+
+ConsoleLook read_console_look() {
+    return {video_get_cursor_shape(video_get_mode().Page), video_blink_enabled()};
+}
+
+void set_console_look(const ConsoleLook& look) {
+    if (video_blink_enabled() != look.Blink) video_set_blink(look.Blink);
+    video_set_cursor_shape(look.CursorShape, video_get_mode().Mode);
+}
+
+void keep_console_look(const ConsoleLook& look) {
+    uint16_t hidden = video_get_cursor_shape(video_get_mode().Page) & CursorOffBit;
+    set_console_look({static_cast<uint16_t>((look.CursorShape & ~CursorOffBit) | hidden), look.Blink});
 }
 
 void hide_cursor() { set_cursor_bits(false); }

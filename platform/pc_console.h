@@ -14,6 +14,7 @@
 enum : uint16_t {
     BiosDataSegment = 0x40,
     BiosVideoColumns = 0x4A,   // word: columns of the current mode
+    BiosModeSelect = 0x65,     // byte: copy of the CGA mode select register; bit 5 blink
     BiosCrtcPort = 0x63,       // word: 3B4h monochrome adapter, 3D4h colour adapter
     BiosRowsMinusOne = 0x84,   // byte: rows - 1, valid when an EGA/VGA answers
     BiosKeyboardFlags3 = 0x96, // byte: bit 4 set when an enhanced keyboard is present
@@ -67,6 +68,18 @@ uint16_t video_get_cursor_shape(uint8_t page);
 // Int 10h function 01h: CH = shape high byte, CL = low byte, AL = current mode.
 // Bit 5 of CH set hides the cursor.
 void video_set_cursor_shape(uint16_t shape, uint8_t mode);
+
+// Whether attribute bit 7 makes a cell blink (true) or selects a bright
+// background (false). On a VGA (int 10h 1A00h answers AL = 1Ah) this is bit 3
+// of the attribute controller's mode control register (index 10h), read from
+// the adapter: VGA BIOSes differ in whether int 10h 1003h keeps the BIOS data
+// copy up to date (DOSBox does, the VGA BIOS of QEMU does not). Elsewhere it is
+// that copy, bit 5 of 0040:0065.
+bool video_blink_enabled();
+
+// Int 10h AX = 1003h: BL = 1 lets attribute bit 7 blink, BL = 0 makes it a
+// bright background (EGA/VGA).
+void video_set_blink(bool blink);
 
 // Int 10h function 0Eh: teletype output of one character (07h beeps).
 void video_teletype(uint8_t character);

@@ -34,7 +34,7 @@ Console console;
 void console_start(bool mono) {
     console.Mono = mono;
     console.Enhanced = (peek_byte(BiosDataSegment, BiosKeyboardFlags3) & EnhancedKeyboardBit) != 0;
-    console.Mouse = mouse_driver_buttons() > 0;
+    console.Mouse = mouse_driver_usable(mouse_driver_buttons());
     clear_screen();
     hide_cursor();
     if (console.Mouse) {

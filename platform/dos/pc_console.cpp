@@ -47,6 +47,61 @@ void dos::ensure_text_screen() {
     }
 }
 
+namespace {
+
+enum : uint16_t {
+    AttributeControllerPort = 0x3C0,  // index and data writes
+    AttributeDataReadPort = 0x3C1,
+    InputStatusOffset = 6,            // from the CRT controller port: 3DAh or 3BAh
+};
+enum : uint8_t {
+    ModeControlIndex = 0x30,  // register 10h, with bit 5 set to keep the display on
+    BlinkBit = 0x08,          // mode control: attribute bit 7 blinks
+    ModeSelectBlinkBit = 0x20,
+};
+
+uint8_t in_port(uint16_t port) {
+    uint8_t value;
+    asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+void out_port(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port)); }
+
+bool vga_present() {
+    Regs r = regs(0x1A00);
+    intr<0x10>(r);
+    return dos::low(r.ax) == 0x1A;
+}
+
+// A read of the input status register sets port 3C0h to take an index; the
+// index is written with bit 5 set, so that the screen does not go blank, and
+// the register then reads at 3C1h. A last read of the status register leaves
+// 3C0h taking an index again.
+uint8_t attribute_mode_control() {
+    uint16_t status = static_cast<uint16_t>(peek_word(BiosDataSegment, BiosCrtcPort) + InputStatusOffset);
+    dos::disable_interrupts();
+    in_port(status);
+    out_port(AttributeControllerPort, ModeControlIndex);
+    uint8_t value = in_port(AttributeDataReadPort);
+    in_port(status);
+    dos::enable_interrupts();
+    return value;
+}
+
+}  // namespace
+
+bool video_blink_enabled() {
+    if (vga_present()) return (attribute_mode_control() & BlinkBit) != 0;
+    return (peek_byte(BiosDataSegment, BiosModeSelect) & ModeSelectBlinkBit) != 0;
+}
+
+void video_set_blink(bool blink) {
+    Regs r = regs(0x1003);
+    r.bx = blink ? 1 : 0;
+    intr<0x10>(r);
+}
+
 bool video_ega_present() {
     Regs r = regs(0x1200);
     r.bx = 0x0010;

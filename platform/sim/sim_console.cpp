@@ -15,6 +15,12 @@ uint16_t adapter_segment() {
 
 void log(const std::string& entry) { pc().Log.push_back(entry); }
 
+// Rows of the mode: the BIOS data's count on an EGA/VGA, within video memory.
+int mode_rows() {
+    int rows = pc().Ega ? pc().Bios[BiosRowsMinusOne] + 1 : sim::ScreenRows;
+    return rows > sim::MaxScreenRows ? sim::MaxScreenRows : rows;
+}
+
 }  // namespace
 
 uint8_t peek_byte(uint16_t segment, uint16_t offset) {
@@ -29,7 +35,7 @@ uint16_t peek_word(uint16_t segment, uint16_t offset) {
 }
 
 void video_store(uint16_t segment, uint16_t index, uint16_t cell) {
-    if (segment != adapter_segment() || index >= sim::ScreenCells) {
+    if (segment != adapter_segment() || index >= mode_rows() * sim::ScreenColumns) {
         ++pc().WrongSegmentWrites;
         return;
     }
@@ -47,11 +53,18 @@ bool video_ega_present() { return pc().Ega; }
 
 void video_clear_window(uint8_t attribute, uint8_t last_row, uint8_t last_column) {
     log("clear");
-    for (int row = 0; row <= last_row && row < sim::ScreenRows; ++row) {
+    for (int row = 0; row <= last_row && row < mode_rows(); ++row) {
         for (int column = 0; column <= last_column && column < sim::ScreenColumns; ++column) {
             pc().Video[row * sim::ScreenColumns + column] = static_cast<uint16_t>(0x20 | (attribute << 8));
         }
     }
+}
+
+bool video_blink_enabled() { return pc().Blink; }
+
+void video_set_blink(bool blink) {
+    pc().Blink = blink;
+    log(blink ? "blink on" : "blink off");
 }
 
 void video_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {

@@ -58,6 +58,7 @@ void reset() {
     p.CursorShape = 0x0607;
     p.Mode = {ScreenColumns, 3, 0};
     p.Ega = true;
+    p.Blink = true;
     for (uint8_t& byte : p.Bios) byte = 0;
     p.Bios[BiosVideoColumns] = ScreenColumns;
     p.Bios[BiosCrtcPort] = 0xD4;

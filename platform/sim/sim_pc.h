@@ -23,6 +23,7 @@ enum : int {
     ScreenColumns = 80,
     ScreenRows = 25,
     ScreenCells = ScreenColumns * ScreenRows,
+    MaxScreenRows = 50,  // video memory holds up to 80 x 50 cells (rows set in Bios[84h])
 };
 enum : uint16_t {
     BlankCell = 0x0720,  // a blank in light grey on black, as the BIOS clears the screen
@@ -103,12 +104,13 @@ struct WriteFaults {
 
 struct Pc {
     // Console.
-    uint16_t Video[ScreenCells];
+    uint16_t Video[ScreenColumns * MaxScreenRows];  // the first ScreenCells are rows 1..25
     int WrongSegmentWrites;        // stores to the segment the adapter does not use
     uint8_t CursorRow, CursorColumn;
     uint16_t CursorShape;          // CH high, CL low; bit 5 of CH hides it
     VideoMode Mode;
     bool Ega;
+    bool Blink;                    // attribute bit 7 blinks (int 10h 1003h BL = 1)
     uint8_t Bios[256];             // the BIOS data area, segment 0040h
     std::deque<Key> Keys;
     int ReadsWithoutKey;           // int 16h reads when no key was waiting

@@ -68,6 +68,11 @@ VideoMode video_get_mode() { return VideoMode{ScreenColumns, 3, 0}; }
 
 bool video_ega_present() { return true; }
 
+// A terminal has no blink bit to keep: attributes are drawn as cell styles.
+bool video_blink_enabled() { return true; }
+
+void video_set_blink(bool) {}
+
 void video_clear_window(uint8_t attribute, uint8_t last_row, uint8_t last_column) {
     for (int row = 0; row <= last_row && row < ScreenRows; ++row)
         for (int column = 0; column <= last_column && column < ScreenColumns; ++column)

@@ -607,26 +607,52 @@ TEST_F(Talvern, ClickChoosesAnEntry) {
 }
 
 // The companion finds the mouse as the menu does: a reset's count is a signed
-// word, so 8000h..FFFEh buttons are no mouse and the pointer never shows.
-struct MouseButtonsCase {
+// word, so 8000h..FFFEh buttons are no mouse, and a driver that does not answer
+// function 15h (or whose vector has no segment) is not used either. Without a
+// usable driver the pointer never shows and a press is not taken.
+struct MouseDriverCase {
     uint16_t Buttons;
-    bool PointerShown;
+    uint16_t StateSize;  // BX of function 15h
+    uint16_t VectorSegment;
+    bool Used;
 };
 
-class TalvernMouse : public Talvern, public ::testing::WithParamInterface<MouseButtonsCase> {};
+class TalvernMouse : public Talvern, public ::testing::WithParamInterface<MouseDriverCase> {};
 
-TEST_P(TalvernMouse, PointerOnlyWithAUsableDriver) {
-    sim::pc().Mouse.Buttons = GetParam().Buttons;
-    type(" ");
-    EXPECT_EQ(run("/message"), 0);
+TEST_P(TalvernMouse, PointerAndClicksOnlyWithAUsableDriver) {
+    const MouseDriverCase& c = GetParam();
+    sim::pc().Mouse.Buttons = c.Buttons;
+    sim::pc().Mouse.StateSize = c.StateSize;
+    sim::pc().Mouse.Vector.Segment = c.VectorSegment;
+    sim::write_file("C:\\MENU\\8", bytes_of(sample_page()));
+    // F3 swaps q with the entry clicked, b; a run that does not take the click
+    // gets "a" much later, so that it ends all the same, with q and a swapped.
+    int ticks = 0;
+    sim::pc().OnTimeOfDay = [&] {
+        if (++ticks == 1) {
+            sim::pc().Mouse.X = 8 * 10;
+            sim::pc().Mouse.Y = 8 * 3;  // row 4: entry b
+            sim::pc().Mouse.Presses[0] = 1;
+        } else if (ticks == 100) {
+            sim::pc().Keys.push_back({'a', 0x1E});
+        }
+    };
+    type("q");
+    EXPECT_EQ(run(" 8 61/writedata"), 0);
     int shown = 0;
     for (const std::string& line : sim::pc().Log) shown += line == "pointer show";
-    EXPECT_EQ(shown > 0, GetParam().PointerShown) << "buttons " << GetParam().Buttons;
+    EXPECT_EQ(shown > 0, c.Used) << "buttons " << c.Buttons;
+    EXPECT_EQ(host_text("C:\\MENU\\8").substr(1440, 30) == field("Old title"), c.Used)
+        << "the click on entry b " << (c.Used ? "was not" : "was") << " taken";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, TalvernMouse,
-                         ::testing::Values(MouseButtonsCase{2, true}, MouseButtonsCase{0xFFFF, true},
-                                           MouseButtonsCase{0x8000, false}, MouseButtonsCase{0xFFFE, false},
-                                           MouseButtonsCase{0, false}));
+                         ::testing::Values(MouseDriverCase{2, 0x140, 0xC800, true},
+                                           MouseDriverCase{0xFFFF, 0x140, 0xC800, true},
+                                           MouseDriverCase{0x8000, 0x140, 0xC800, false},
+                                           MouseDriverCase{0xFFFE, 0x140, 0xC800, false},
+                                           MouseDriverCase{0, 0x140, 0xC800, false},
+                                           MouseDriverCase{2, 0, 0xC800, false},
+                                           MouseDriverCase{2, 0x140, 0, false}));
 
 }  // namespace

@@ -396,22 +396,41 @@ TEST_F(MainLoop, ClicksBecomeCommands) {
     EXPECT_EQ(pass(), 0);
 }
 
-TEST_F(MainLoop, WithoutAMouseTheDriverIsNeverAsked) {
-    pc().Mouse.Buttons = 0;
+// The mouse is used only with a driver that reports buttons and answers
+// function 15h; otherwise neither the pointer nor the presses are asked for.
+// The companion follows the same rule (tests/companion).
+struct MouseRuleCase {
+    const char* name;
+    uint16_t buttons;
+    uint16_t state_size;       // BX of function 15h
+    InterruptVector vector;
+    bool used;
+};
+
+class MainLoopMouseRule : public MainLoop, public ::testing::WithParamInterface<MouseRuleCase> {};
+
+TEST_P(MainLoopMouseRule, PointerAndClicksTogetherOrNeither) {
+    const MouseRuleCase& c = GetParam();
+    pc().Mouse.Buttons = c.buttons;
+    pc().Mouse.StateSize = c.state_size;
+    pc().Mouse.Vector = c.vector;
     start();
-    pc().Mouse.Presses[0] = 3;
-    ASSERT_EQ(press('a', 0x1E), -1);
-    EXPECT_EQ(pc().Mouse.Calls, 0);
+    EXPECT_EQ(sim::pointer_shown(), c.used);
+    click(8, 20, 1, 0);  // entry 3
+    ASSERT_EQ(pass(), -1);
+    EXPECT_EQ(pc().Execs.size(), c.used ? 1u : 0u);
+    if (!c.used) {
+        EXPECT_EQ(pc().Mouse.Calls, 0) << "a mouse function beyond 00h and 15h was called";
+    }
 }
 
-TEST_F(MainLoop, NoDriverFoundByTheFirstPollMeansNoPresses) {
-    pc().Mouse.StateSize = 0;
-    start();
-    pc().Mouse.Presses[0] = 1;
-    click(19, 70, 1, 0);
-    ASSERT_EQ(pass(), -1);
-    EXPECT_EQ(menu.LeftPresses, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, MainLoopMouseRule,
+    ::testing::Values(MouseRuleCase{"full driver", 2, 0x0140, {0xC800, 0x10}, true},
+                      MouseRuleCase{"no buttons", 0, 0x0140, {0xC800, 0x10}, false},
+                      MouseRuleCase{"reset only, 15h answers 0", 2, 0, {0xC800, 0x10}, false},
+                      MouseRuleCase{"vector segment 0", 2, 0x0140, {0, 0x10}, false}),
+    [](const ::testing::TestParamInfo<MouseRuleCase>& info) { return case_name(info); });
 
 TEST_F(MainLoop, KeyboardServicesFollowTheBiosFlag) {
     pc().Bios[BiosKeyboardFlags3] = 0;
@@ -432,6 +451,70 @@ TEST_F(MainLoop, ExitHidesThePointerClearsAndShowsTheCursor) {
     EXPECT_FALSE(sim::pointer_shown());
     for (int i = 0; i < 2000; ++i) ASSERT_EQ(pc().Video[i], 0x0720);
 }
+
+// In 80 x 50 the menu paints its 25 rows and blanks the 25 below: what DOS
+// showed there before the menu, and what a program wrote there, goes.
+TEST_F(MainLoop, RowsBelowTheMenuAreBlankedInFiftyRows) {
+    const uint16_t written = 0x1E5A;  // "Z", yellow on blue
+    auto write_lower_rows = [&] {
+        for (int i = sim::ScreenCells; i < 80 * 50; ++i) pc().Video[i] = written;
+    };
+    auto lower_rows_blank = [&] {
+        for (int i = sim::ScreenCells; i < 80 * 50; ++i) {
+            if (pc().Video[i] != 0x0720) return false;
+        }
+        return true;
+    };
+    pc().Bios[BiosRowsMinusOne] = 49;
+    write_lower_rows();
+    start();
+    EXPECT_TRUE(lower_rows_blank()) << "the first paint left DOS's old output";
+    EXPECT_EQ(sim::row_text(25, 1, 7), "C:\\MENU");
+
+    pc().Child = [&](const sim::ExecRecord&) { write_lower_rows(); };
+    ASSERT_EQ(press('a', 0x1E), -1);
+    ASSERT_EQ(pc().Execs.size(), 1u);
+    EXPECT_TRUE(lower_rows_blank()) << "the repaint left the program's output";
+    EXPECT_EQ(sim::row_text(25, 1, 7), "C:\\MENU");
+}
+
+// A program that changes the cursor's scan lines or the blink bit leaves
+// neither under the menu, and "x" gives back the shape and the blink state
+// the menu found at start.
+struct LookCase {
+    const char* name;
+    ConsoleLook start;   // as the menu finds it
+    ConsoleLook child;   // as the program leaves it
+};
+
+class MainLoopConsoleLook : public MainLoop, public ::testing::WithParamInterface<LookCase> {};
+
+TEST_P(MainLoopConsoleLook, IsKeptWhileRunningAndGivenBackOnExit) {
+    const LookCase& c = GetParam();
+    pc().CursorShape = c.start.CursorShape;
+    pc().Blink = c.start.Blink;
+    std::vector<uint16_t> seen;  // the shape each program starts with
+    pc().Child = [&](const sim::ExecRecord&) {
+        seen.push_back(pc().CursorShape);
+        pc().CursorShape = c.child.CursorShape;
+        pc().Blink = c.child.Blink;
+    };
+    start();
+    ASSERT_EQ(press('a', 0x1E), -1);
+    EXPECT_EQ(pc().Blink, c.start.Blink) << "the menu runs with the program's blink state";
+    EXPECT_EQ(pc().CursorShape, c.start.CursorShape | 0x2000) << "the menu keeps the program's cursor";
+    ASSERT_EQ(press('a', 0x1E), -1);
+    EXPECT_EQ(seen, (std::vector<uint16_t>{c.start.CursorShape, c.start.CursorShape}));
+    ASSERT_EQ(press('x', 0x2D), 0);
+    EXPECT_EQ(pc().CursorShape, c.start.CursorShape);
+    EXPECT_EQ(pc().Blink, c.start.Blink);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, MainLoopConsoleLook,
+    ::testing::Values(LookCase{"hidden and bright background", {0x0607, true}, {0x2000, false}},
+                      LookCase{"block cursor and blink", {0x000F, false}, {0x0E0F, true}}),
+    [](const ::testing::TestParamInfo<LookCase>& info) { return case_name(info); });
 
 TEST_F(MainLoop, MainLoopRunsUntilExit) {
     pc().Keys = {{'z', 0x2C}, {0, 72}, {'x', 0x2D}};

@@ -37,7 +37,7 @@ Machine::Machine(const std::string& name) {
     fs::copy_file(KESTA_DOS_COM_FILE, folder_ / "C" / "KESTA.COM");
     for (const char* helper : {"RECORD.COM", "STUFFKEY.COM", "DOSCHECK.COM", "SETSTRAT.COM", "PARSENAM.COM",
                                "LATEKEYS.COM", "KEEPTSR.COM", "SETMODE.COM", "PATHCASE.COM", "SNAPTSR.COM",
-                               "FILESVC.COM"}) {
+                               "FILESVC.COM", "NOSTATE.COM"}) {
         fs::copy_file(fs::path(KESTA_DOS_HELPER_DIR) / helper, folder_ / "C" / helper);
     }
 }
@@ -172,17 +172,23 @@ std::vector<Record> Machine::records() const {
         Record record;
         size_t name = line.find("NAME="), tail = line.find(" TAIL=["), dir = line.rfind("] DIR=");
         size_t free = line.rfind(" FREE="), video = line.rfind(" VIDEO=");
+        size_t cursor = line.rfind(" CURSOR="), msr = line.rfind(" MSR="), atc = line.rfind(" ATC=");
         size_t fcb1 = line.rfind(" FCB1="), fcb2 = line.rfind(" FCB2=");
         if (name != 0 || tail == std::string::npos || dir == std::string::npos ||
             free == std::string::npos || video == std::string::npos || video < free ||
-            fcb1 == std::string::npos || fcb2 == std::string::npos || fcb1 < video || fcb2 < fcb1) {
+            cursor == std::string::npos || cursor < video || msr == std::string::npos ||
+            msr < cursor || atc == std::string::npos || atc < msr ||
+            fcb1 == std::string::npos || fcb2 == std::string::npos || fcb1 < atc || fcb2 < fcb1) {
             throw std::runtime_error("bad RECORD.LOG line: " + line);
         }
         record.Name = line.substr(5, tail - 5);
         record.Tail = line.substr(tail + 7, dir - tail - 7);
         record.Directory = line.substr(dir + 6, free - dir - 6);
         record.Free = std::stol(line.substr(free + 6, video - free - 6));
-        record.Video = line.substr(video + 7, fcb1 - video - 7);
+        record.Video = line.substr(video + 7, cursor - video - 7);
+        record.Cursor = static_cast<uint16_t>(std::stoul(line.substr(cursor + 8, 4), nullptr, 16));
+        record.ModeSelect = static_cast<uint8_t>(std::stoul(line.substr(msr + 5, 2), nullptr, 16));
+        record.ModeControl = static_cast<uint8_t>(std::stoul(line.substr(atc + 5, 2), nullptr, 16));
         record.Fcb1 = line.substr(fcb1 + 6, fcb2 - fcb1 - 6);
         record.Fcb2 = line.substr(fcb2 + 6);
         out.push_back(record);

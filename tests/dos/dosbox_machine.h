@@ -26,6 +26,9 @@ struct Record {
     std::string Directory;  // current drive and directory, e.g. C:\MENU
     long Free = 0;          // paragraphs DOS gave it
     std::string Video;      // BIOS mode/columns/rows/page, e.g. 3/80/25/0
+    uint16_t Cursor = 0;    // cursor shape from int 10h 03h (CH high, CL low)
+    uint8_t ModeSelect = 0; // BIOS data byte 0040:0065; bit 5 set: bit 7 blinks
+    uint8_t ModeControl = 0;  // VGA attribute register 10h; bit 3 set: bit 7 blinks
     std::string Fcb1, Fcb2; // drive byte and name as parsed, e.g. "0[HELLO   TXT]"
 };
 

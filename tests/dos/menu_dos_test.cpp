@@ -335,6 +335,23 @@ std::vector<uint16_t> with_pointer(std::vector<uint16_t> cells) {
 
 }  // namespace
 
+// A mouse driver that answers the reset but not function 15h (NOSTATE in front
+// of DOSBox's driver): the menu does not show the pointer, as it would not take
+// a click. The same keys without NOSTATE show it. (TALVERN's pointer, shown
+// before it draws, does not show in a snapshot; the simulated PC tests that
+// TALVERN follows the same rule.)
+TEST(DosMenuCompanion, DriverWithoutFunction15hShowsNoPointer) {
+    std::vector<uint16_t> menu = expected_menu(titled_page("One"), "\\", 1, ColourMode);
+    for (bool without_15h : {false, true}) {
+        Machine machine = menu_machine(without_15h ? "mouse_without_15h" : "mouse_with_15h", titled_page("One"));
+        machine.add_file("KEYS.TXT", {'S', 'N', 'A', 'P', ' ', 'x'});
+        ASSERT_TRUE(machine.run({"CLS", without_15h ? "NOSTATE" : "REM", "SNAPTSR",
+                                 "STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT", "KESTA", "SNAPTSR /W"}));
+        ASSERT_EQ(machine.snapshot_count(), 1);
+        expect_screen(machine.snapshot(1), without_15h ? menu : with_pointer(menu));
+    }
+}
+
 TEST(DosMenuCompanion, F1ShowsTheHelpOfThePageAndTheMenuComesBack) {
     std::vector<PageEntry> two = titled_page("Two");
     Machine machine = companion_menu_machine("companion_help", titled_page("One"));
@@ -550,6 +567,81 @@ INSTANTIATE_TEST_SUITE_P(
                       VideoCase{"page_one_from_an_entry", "REM", "SETMODE P1", "3/80/25/0"},
                       VideoCase{"graphics_before_the_menu", "SETMODE 13", "REM", "3/80/25/0"},
                       VideoCase{"fifty_rows_kept", "REM", "SETMODE 50", "3/80/50/0"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// In 80 x 50 the menu keeps to its 25 rows and blanks the 25 below on every
+// full paint: DOS's old output under a menu started there, or what a program
+// wrote there, does not show under the menu. SETMODE W writes every row below
+// row 25; the companion stand-in dumps all 50 rows while the menu is shown.
+struct FiftyRowsCase {
+    const char* Name;
+    const char* Before;  // run before the menu
+    const char* Entry;   // the command of entry "a"
+    const char* Keys;    // F1: the hand-over, which does not clear the screen first
+};
+
+class FiftyRows : public ::testing::TestWithParam<FiftyRowsCase> {};
+
+TEST_P(FiftyRows, RowsBelowTheMenuAreBlank) {
+    const FiftyRowsCase& c = GetParam();
+    std::vector<PageEntry> page = {{"Game", "C:\\", c.Entry}};
+    Machine machine = menu_machine(std::string("fifty_") + c.Name, page);
+    std::string keys = c.Keys;
+    machine.add_file("KEYS.TXT", std::vector<uint8_t>(keys.begin(), keys.end()));
+    ASSERT_TRUE(machine.run({"CLS", c.Before, "STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT", "KESTA"}));
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].Video, "3/80/50/0");
+    std::vector<uint8_t> dump = machine.read("SCR00.BIN");
+    ASSERT_EQ(dump.size(), 8000u);
+    std::vector<uint8_t> top(dump.begin(), dump.begin() + 4000), bottom(dump.begin() + 4000, dump.end());
+    expect_screen(Screen{top}, expected_menu(page, "\\", 1, ColourMode));
+    EXPECT_TRUE(blank_screen(Screen{bottom})) << "rows 26 to 50 begin: " << Screen{bottom}.text(1, 1, 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dos, FiftyRows,
+    ::testing::Values(FiftyRowsCase{"menu_started_over_old_output", "SETMODE 50 W", "REM", "F1 x"},
+                      FiftyRowsCase{"entry_sets_fifty_rows_and_writes", "REM", "SETMODE 50 W", "a F1 x"},
+                      FiftyRowsCase{"entry_writes_below_row_25", "SETMODE 50", "SETMODE W", "a F1 x"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A program that hides the cursor or changes what attribute bit 7 means
+// (int 10h 1003h) leaves neither under the menu nor after "x": the menu runs
+// with the cursor's scan lines and the blink state it found, and gives them
+// back at the end. RECORD reads the shape with int 10h 03h and the blink bit
+// from the VGA's attribute controller, before the menu, during the companion
+// hand-over and after "x".
+struct LookCase {
+    const char* Name;
+    const char* Before;  // run before the menu
+    const char* Entry;   // the command of entry "a"
+};
+
+class ConsoleLook : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(ConsoleLook, IsKeptUnderTheMenuAndGivenBackAfterExit) {
+    const LookCase& c = GetParam();
+    std::vector<PageEntry> page = {{"Game", "C:\\", c.Entry}};
+    Machine machine = menu_machine(std::string("look_") + c.Name, page);
+    machine.add_file("KEYS.TXT", {'a', ' ', 'F', '1', ' ', 'x'});
+    ASSERT_TRUE(machine.run({"CLS", c.Before, "C:\\RECORD before",
+                             "STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT", "KESTA", "C:\\RECORD after"}));
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 3u);
+    const dosbox::Record &before = records[0], &menu = records[1], &after = records[2];
+    auto blinks = [](const dosbox::Record& r) { return (r.ModeControl & 0x08) != 0; };
+    EXPECT_EQ(menu.Cursor, before.Cursor | 0x2000) << std::hex << "under the menu: " << menu.Cursor;
+    EXPECT_EQ(blinks(menu), blinks(before)) << "under the menu";
+    EXPECT_EQ(after.Cursor, before.Cursor) << std::hex << "after x: " << after.Cursor;
+    EXPECT_EQ(blinks(after), blinks(before)) << "after x";
+    EXPECT_EQ(after.ModeSelect & 0x20, before.ModeSelect & 0x20) << "the BIOS data copy of the blink bit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dos, ConsoleLook,
+    ::testing::Values(LookCase{"entry_hides_cursor_and_stops_blink", "REM", "SETMODE C2000 B0"},
+                      LookCase{"entry_sets_block_cursor_and_blink", "SETMODE C000F B0", "SETMODE C0E0F B1"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Last-fit allocation puts DOS blocks at the top of memory, out of the

@@ -2,7 +2,12 @@
 //
 // Each run appends one line to C:\RECORD.LOG:
 //   NAME=<program path> TAIL=[<command tail>] DIR=<drive:\dir> FREE=<paragraphs>
-//   VIDEO=<mode>/<columns>/<rows>/<page> FCB1=<drive>[<name and extension>] FCB2=...
+//   VIDEO=<mode>/<columns>/<rows>/<page> CURSOR=<shape> MSR=<mode select> ATC=<mode control>
+//   FCB1=<drive>[<name and extension>] FCB2=...
+// CURSOR is the shape int 10h 03h reads (hex, first scan line high), MSR the
+// BIOS data byte 0040:0065 (hex; bit 5 set: attribute bit 7 blinks, where the
+// BIOS keeps it), ATC the VGA attribute controller's mode control register 10h
+// read from the adapter (hex; bit 3 set: attribute bit 7 blinks).
 // The FCBs at 5Ch and 6Ch are what the parent parsed: the drive byte in
 // decimal, then the 11 name-and-extension bytes.
 // FREE is the block DOS gave this program at load, which for a .COM is the
@@ -20,6 +25,28 @@ using namespace helper;
 namespace {
 
 uint8_t screen[8000];
+
+uint8_t in_port(uint16_t port) {
+    uint8_t value;
+    asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+void out_port(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port)); }
+
+// Reading the input status register puts the attribute controller's port
+// 3C0h to taking an index; 20h in the index keeps the display on, and a last
+// read leaves the port taking an index again.
+uint8_t attribute_mode_control() {
+    uint16_t status = static_cast<uint16_t>(dos::peekw(0x40, 0x63) + 6);
+    dos::disable_interrupts();
+    in_port(status);
+    out_port(0x3C0, 0x30);
+    uint8_t value = in_port(0x3C1);
+    in_port(status);
+    dos::enable_interrupts();
+    return value;
+}
 uint8_t copy_buffer[4096];
 
 bool contains(const uint8_t* text, uint16_t length, const char* word) {
@@ -106,6 +133,14 @@ extern "C" int dos_main() {
     add_number(line, dos::peekb(0x40, 0x84) + 1u);
     add(line, "/");
     add_number(line, dos::peekb(0x40, 0x62));
+    dos::Regs r = dos::regs(0x0300);
+    dos::intr<0x10>(r);
+    add(line, " CURSOR=");
+    add_hex(line, r.cx, 4);
+    add(line, " MSR=");
+    add_hex(line, dos::peekb(0x40, 0x65), 2);
+    add(line, " ATC=");
+    add_hex(line, attribute_mode_control(), 2);
     add(line, " FCB1=");
     add_number(line, __psp.Fcb1[0]);
     add(line, "[");
