@@ -37,7 +37,7 @@ Machine::Machine(const std::string& name) {
     fs::copy_file(KESTA_DOS_COM_FILE, folder_ / "C" / "KESTA.COM");
     for (const char* helper : {"RECORD.COM", "STUFFKEY.COM", "DOSCHECK.COM", "SETSTRAT.COM", "PARSENAM.COM",
                                "LATEKEYS.COM", "KEEPTSR.COM", "SETMODE.COM", "PATHCASE.COM", "SNAPTSR.COM",
-                               "FILESVC.COM"}) {
+                               "FILESVC.COM", "CRITTSR.COM"}) {
         fs::copy_file(fs::path(KESTA_DOS_HELPER_DIR) / helper, folder_ / "C" / helper);
     }
 }
@@ -171,16 +171,17 @@ std::vector<Record> Machine::records() const {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         Record record;
         size_t name = line.find("NAME="), tail = line.find(" TAIL=["), dir = line.rfind("] DIR=");
-        size_t free = line.rfind(" FREE="), video = line.rfind(" VIDEO=");
-        if (name != 0 || tail == std::string::npos || dir == std::string::npos ||
-            free == std::string::npos || video == std::string::npos || video < free) {
+        size_t free = line.rfind(" FREE="), video = line.rfind(" VIDEO="), pending = line.rfind(" BREAK=");
+        if (name != 0 || tail == std::string::npos || dir == std::string::npos || free == std::string::npos ||
+            video == std::string::npos || video < free || pending == std::string::npos || pending < video) {
             throw std::runtime_error("bad RECORD.LOG line: " + line);
         }
         record.Name = line.substr(5, tail - 5);
         record.Tail = line.substr(tail + 7, dir - tail - 7);
         record.Directory = line.substr(dir + 6, free - dir - 6);
         record.Free = std::stol(line.substr(free + 6, video - free - 6));
-        record.Video = line.substr(video + 7);
+        record.Video = line.substr(video + 7, pending - video - 7);
+        record.BreakPending = line.substr(pending + 7) == "1";
         out.push_back(record);
     }
     return out;

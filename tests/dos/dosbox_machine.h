@@ -26,6 +26,7 @@ struct Record {
     std::string Directory;  // current drive and directory, e.g. C:\MENU
     long Free = 0;          // paragraphs DOS gave it
     std::string Video;      // BIOS mode/columns/rows/page, e.g. 3/80/25/0
+    bool BreakPending = false;  // the BIOS's Ctrl-Break bit was set when it started
 };
 
 // A folder mounted as C: with KESTA.COM and the helpers in its root.

@@ -2,7 +2,7 @@
 //
 // Each run appends one line to C:\RECORD.LOG:
 //   NAME=<program path> TAIL=[<command tail>] DIR=<drive:\dir> FREE=<paragraphs>
-//   VIDEO=<mode>/<columns>/<rows>/<page>
+//   VIDEO=<mode>/<columns>/<rows>/<page> BREAK=<bit 7 of 0040:0071, 0 or 1>
 // FREE is the block DOS gave this program at load, which for a .COM is the
 // largest free block: the memory that a program started from the menu gets.
 // and copies the text screen (B800h, or B000h when the CRT port is 3B4h) to the
@@ -104,6 +104,9 @@ extern "C" int dos_main() {
     add_number(line, dos::peekb(0x40, 0x84) + 1u);
     add(line, "/");
     add_number(line, dos::peekb(0x40, 0x62));
+    // A Ctrl-Break still pending from before this program started.
+    add(line, " BREAK=");
+    add_number(line, dos::peekb(0x40, 0x71) >> 7);
     append_line("C:\\RECORD.LOG", line);
 
     dump_screen();
