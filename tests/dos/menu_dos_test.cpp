@@ -626,7 +626,8 @@ TEST(DosPlatform, PathCasesAnswerAsTheTableSays) {
 // A disk that is out while an entry starts, as CRITTSR raises it: the n-th
 // call of a DOS function meets a critical error, answered by the handler in
 // force, and fails only when the answer is Fail. CRITTSR's own handler, in
-// place before the menu, answers Ignore. Wherever in the launch the error
+// place before the menu, answers Ignore; a failed exec comes back with the
+// registers, segments and stack changed. Wherever in the launch the error
 // comes, the menu's handler answers (Fail), the launch fails or goes on as
 // that call allows, and the menu comes back; the entry's next start runs.
 struct DiskOutCase {

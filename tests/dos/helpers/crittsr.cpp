@@ -9,8 +9,9 @@
 // also hooks int 21h: the n-th call of function hh (hex) from then on raises a
 // critical error first ("drive not ready" on C:, Fail allowed), through
 // whatever int 24h handler is in force then, as DOS does when the disk is out.
-// An answer of Fail makes that call fail with error 83 (fail on int 24h); any
-// other answer lets it go on to DOS.
+// An answer of Fail makes that call fail with error 83 (fail on int 24h); a
+// failed exec also comes back with the other registers, the segments and the
+// stack changed, as DOS 2 leaves them. Any other answer lets the call go on.
 //
 // /R raises a critical error as the program that runs (int 24h with AH 38h,
 // DI 2) and appends "answer=<AL>" to C:\CRIT.LOG. /W appends
@@ -26,6 +27,7 @@ uint8_t crit_function;
 uint16_t crit_countdown;
 uint8_t crit_strikes, crit_answer, crit_original_calls;
 uint16_t crit_old21[2], crit_current24[2];  // offset, segment: the form ljmpw takes
+uint8_t crit_stack[64];  // where a failed exec leaves the caller's stack
 void crit_dos();
 void crit_original();
 extern char __paras[];
@@ -75,6 +77,30 @@ asm(".text\n"
     "movw %sp, %bp\n\t"
     "orw $1, 6(%bp)\n\t"         // CF in the caller's flags
     "popw %bp\n\t"
+    "cmpb $0x4B, %cs:crit_function\n\t"
+    "jne 7f\n\t"
+    // A failed exec leaves the caller's registers as DOS 2 does: every one
+    // but CS:IP, flags and AX changed, the stack a different one.
+    "movw %sp, %bx\n\t"
+    "movw %ss:(%bx), %cx\n\t"
+    "movw %ss:2(%bx), %dx\n\t"
+    "movw %ss:4(%bx), %si\n\t"
+    "cli\n\t"
+    "movw %cs, %di\n\t"
+    "movw %di, %ss\n\t"
+    "movw $crit_stack+64, %sp\n\t"
+    "pushw %si\n\t"
+    "pushw %dx\n\t"
+    "pushw %cx\n\t"
+    "movw $0xDEAD, %bx\n\t"
+    "movw %bx, %cx\n\t"
+    "movw %bx, %dx\n\t"
+    "movw %bx, %si\n\t"
+    "movw %bx, %di\n\t"
+    "movw %bx, %bp\n\t"
+    "movw %bx, %ds\n\t"
+    "movw %bx, %es\n"
+    "7:\n\t"
     "iretw\n"
     "8:\n\t"
     "ljmpw *%cs:crit_old21\n");
