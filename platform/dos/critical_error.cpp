@@ -24,8 +24,8 @@ void kesta_crit_stub();
 // back when the child ends), and the load's own disk errors (the interpreter on
 // a floppy that is out) must come here, before the child exists. So the stub
 // first asks DOS for the current process (function 51h, which DOS 3 and later
-// serve on the caller's stack at any time, and DOS 2 inside a critical error,
-// where it is one of the console-level calls a handler may make). While that
+// serve without a stack of their own at any time, and DOS 2 on the stack of
+// the console calls 01h-0Ch, the ones a handler may make). While that
 // is this program, the error is the menu's: during the load, DOS has not made
 // the child current yet. For any other process (the interpreter, what it
 // starts, a resident program that made itself current) the stub restores every
