@@ -22,11 +22,16 @@ void launch_entry(int16_t code) {
     menu.EntryIndex = static_cast<int16_t>(code - FirstEntryCode + 1);
     const MenuEntry& entry = menu.MenuTable.Entries[menu.EntryIndex];
     clear_screen();
+    // A disk that is out anywhere on the way (the entry's drive, the
+    // interpreter's, the home's) fails the launch quietly: no DOS prompt the
+    // menu cannot see, no abort of the menu.
+    hold_critical_error_handler();
     select_drive(drive_number(entry.directory[0]));
     enter_directory(entry.directory, EntryFieldBytes);
     show_cursor();
     if (menu.DosError == 0) run_command(entry.command, EntryFieldBytes);
     return_home();
+    release_critical_error_handler();
     paint_background();
     paint_menu_page();
     guarded_show();

@@ -123,8 +123,26 @@ const uint8_t* parse_file_name(const uint8_t* text, uint8_t* fcb);
 // copy of this program's environment). path ends with a zero byte; tail is in
 // DOS command-tail form (count byte, text, 0Dh); fcb1 and fcb2 are 37 bytes each.
 // Returns when the child has ended: 0, or the DOS error code when nothing ran.
+// The load runs with the critical-error handler in place: a program on a disk
+// that is out fails the call (code 21 and the like) without a prompt. The child
+// and everything it starts meet their own critical errors as if the menu's
+// handler were not there. A Ctrl-Break typed before the call is dropped, so the
+// child starts with none pending; one typed while it runs acts on it. The
+// registers and segments the program had are back when the call returns,
+// whatever DOS left.
 int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t* fcb1,
                         const uint8_t* fcb2);
+
+// From hold_critical_error_handler to release_critical_error_handler the
+// critical-error handler stands across every call in between, the exec of a
+// child included (its load is answered by the handler, the child's own errors
+// are not), instead of only for the length of each file or directory call.
+// A launch holds it from the selection of the entry's drive to the return
+// home. Holds nest with each other and with the calls' own guards; the
+// outermost release puts the handler back that was in place before. A platform
+// without critical errors does nothing here.
+void hold_critical_error_handler();
+void release_critical_error_handler();
 
 // Function 4Ch. Puts the console back as far as the platform can, writes message
 // (when length > 0) as one line on the error stream, and ends the process.

@@ -9,14 +9,43 @@ volatile uint8_t kesta_crit_calls;
 volatile uint8_t kesta_crit_code;
 volatile uint8_t kesta_crit_answer;
 uint8_t kesta_crit_fail_allowed;
+// The handler that was in place before the outermost guard: offset, then
+// segment, the form ljmpw takes.
+uint16_t kesta_crit_previous[2];
 void kesta_crit_stub();
 }
 
 // DOS enters with AH bit 3 set when Fail is an allowed answer and the device
 // error code in the low byte of DI. AL carries the answer back: 0 Ignore, 3 Fail.
+//
+// The handler answers only for this program. While a launch holds it, it also
+// stands while the interpreter runs: DOS's load-and-execute hands the child the
+// vector in force (it keeps it at offset 12h of the child's prefix and sets it
+// back when the child ends), and the load's own disk errors (the interpreter on
+// a floppy that is out) must come here, before the child exists. So the stub
+// first asks DOS for the current process (function 51h, which DOS 3 and later
+// serve without a stack of their own at any time, and DOS 2 on the stack of
+// the console calls 01h-0Ch, the ones a handler may make). While that
+// is this program, the error is the menu's: during the load, DOS has not made
+// the child current yet. For any other process (the interpreter, what it
+// starts, a resident program that made itself current) the stub restores every
+// register and jumps on to the handler that was in place before the menu's,
+// which therefore sees exactly what DOS passed and answers as if the menu's
+// handler were not there: the programs the menu starts keep DOS's handling.
 asm(".text\n"
     ".globl kesta_crit_stub\n"
     "kesta_crit_stub:\n\t"
+    "pushw %ax\n\t"
+    "pushw %bx\n\t"
+    "movb $0x51, %ah\n\t"
+    "int $0x21\n\t"
+    "movw %cs, %ax\n\t"
+    "cmpw %ax, %bx\n\t"
+    "popw %bx\n\t"
+    "popw %ax\n\t"
+    "je 2f\n\t"
+    "ljmpw *%cs:kesta_crit_previous\n"
+    "2:\n\t"
     "incb %cs:kesta_crit_calls\n\t"
     "pushw %ax\n\t"
     "movw %di, %ax\n\t"
@@ -37,6 +66,7 @@ namespace dos {
 namespace {
 bool version_known;
 bool offers_fail;
+int16_t holds;  // guards and launch holds standing; the vector is ours while > 0
 }  // namespace
 
 bool dos_offers_fail() {
@@ -50,11 +80,11 @@ bool dos_offers_fail() {
     return offers_fail;
 }
 
-CriticalErrorGuard::CriticalErrorGuard() {
+// The outermost hold saves the vector in force and puts the stub in place; the
+// ones inside it find the stub there and leave the vector alone.
+void hold_handler() {
+    if (holds++ > 0) return;
     kesta_crit_fail_allowed = dos_offers_fail() ? 1 : 0;
-    kesta_crit_calls = 0;
-    kesta_crit_code = 0;
-    kesta_crit_answer = 0;
     uint16_t seg, off;
     asm volatile(
         "pushw %%es\n\t"
@@ -65,15 +95,16 @@ CriticalErrorGuard::CriticalErrorGuard() {
         : "=r"(seg), "=b"(off)
         :
         : "eax", "memory");
-    OldSegment = seg;
-    OldOffset = off;
+    kesta_crit_previous[0] = off;
+    kesta_crit_previous[1] = seg;
     Regs r = regs(0x2524);
     r.dx = near(reinterpret_cast<const void*>(&kesta_crit_stub));
     intr<0x21>(r);
 }
 
-CriticalErrorGuard::~CriticalErrorGuard() {
-    uint32_t off = OldOffset;
+void release_handler() {
+    if (holds <= 0 || --holds > 0) return;
+    uint32_t off = kesta_crit_previous[0];
     asm volatile(
         "pushw %%ds\n\t"
         "movw %w1, %%ds\n\t"
@@ -81,9 +112,20 @@ CriticalErrorGuard::~CriticalErrorGuard() {
         "int $0x21\n\t"
         "popw %%ds"
         : "+d"(off)
-        : "r"(OldSegment)
+        : "r"(kesta_crit_previous[1])
         : "eax", "memory");
 }
+
+CriticalErrorGuard::CriticalErrorGuard() {
+    hold_handler();
+    kesta_crit_calls = 0;
+    kesta_crit_code = 0;
+    kesta_crit_answer = 0;
+}
+
+CriticalErrorGuard::~CriticalErrorGuard() { release_handler(); }
+
+InterruptVector handler_before() { return {kesta_crit_previous[1], kesta_crit_previous[0]}; }
 
 int16_t guarded_outcome(const Regs& r) {
     if (kesta_crit_calls != 0) {
@@ -104,3 +146,6 @@ uint8_t critical_error_enter(uint8_t ah, uint16_t di) {
 }
 
 }  // namespace dos
+
+void hold_critical_error_handler() { dos::hold_handler(); }
+void release_critical_error_handler() { dos::release_handler(); }

@@ -5,16 +5,19 @@
 #include <stdint.h>
 
 #include "platform/dos/machine.h"
+#include "platform/dos_services.h"
 
 namespace dos {
 
-// Puts the handler in place for its lifetime and the previous one back after.
-// While it stands, a critical error never prompts the user: the handler records
-// the device error code and answers Fail where DOS allows it (DOS 3.1 and later,
-// bit 3 of AH on entry), else Ignore.
+// Puts the handler in place for its lifetime and the previous one back after;
+// guards nest, inside each other and inside a launch's hold
+// (hold_critical_error_handler), and only the outermost one changes the vector.
+// While it stands, a critical error of this program never prompts the user: the
+// handler records the device error code and answers Fail where DOS allows it
+// (DOS 3.1 and later, bit 3 of AH on entry), else Ignore. Each guard starts a
+// fresh record. A critical error of another process goes on to the handler
+// that was in place before.
 struct CriticalErrorGuard {
-    uint16_t OldSegment;
-    uint16_t OldOffset;
     CriticalErrorGuard();
     ~CriticalErrorGuard();
     CriticalErrorGuard(const CriticalErrorGuard&) = delete;
@@ -26,6 +29,14 @@ struct CriticalErrorGuard {
 // handler ran (an Ignore answer) still counts as failed: its data cannot be
 // trusted.
 int16_t guarded_outcome(const Regs& r);
+
+// The outermost hold and its release.
+void hold_handler();
+void release_handler();
+
+// The handler that was in force when the outermost hold began, where the stub
+// sends the critical errors of other processes.
+InterruptVector handler_before();
 
 // For tests: answers the handler gave and codes it recorded since the last guard.
 struct CriticalErrorRecord {

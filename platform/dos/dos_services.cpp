@@ -275,13 +275,85 @@ asm(".text\n"
     "popl %ebp\n\t"
     "retl\n");
 
+extern "C" void kesta_break_stub();
+
+// The Ctrl-C handler that stands for one console call in drop_pending_break:
+// its return makes DOS go on with the call.
+asm(".text\n"
+    ".globl kesta_break_stub\n"
+    "kesta_break_stub:\n\t"
+    "iretw\n");
+
+namespace {
+
+// A Ctrl-Break typed at the menu must not hit the next program. The BIOS
+// records it in bit 7 of 0040:0071 (which some kernels take as the pending
+// break) and calls int 1Bh, where DOS sets a flag of its own; DOS acts on either
+// only at its next check, which with BREAK OFF is the next console call, made by
+// the child. So the BIOS bit is cleared, and then one console call (function
+// 0Bh, input status, which checks for a break under any BREAK setting) lets DOS
+// take any break it still holds, with a Ctrl-C handler in place that only
+// returns, so that DOS goes on. DOS echoes "^C" when it did hold one.
+void drop_pending_break() {
+    dos::disable_interrupts();
+    dos::pokeb(0x40, 0x71, static_cast<uint8_t>(dos::peekb(0x40, 0x71) & 0x7F));
+    dos::enable_interrupts();
+    InterruptVector previous = get_interrupt_vector(0x23);
+    Regs r = regs(0x2523);
+    r.dx = near(reinterpret_cast<const void*>(&kesta_break_stub));
+    intr<0x21>(r);
+    r = regs(0x0B00);
+    intr<0x21>(r);
+    uint32_t off = previous.Offset;
+    asm volatile(
+        "pushw %%ds\n\t"
+        "movw %w1, %%ds\n\t"
+        "movw $0x2523, %%ax\n\t"
+        "int $0x21\n\t"
+        "popw %%ds"
+        : "+d"(off)
+        : "r"(previous.Segment)
+        : "eax", "memory");
+}
+
+// A kernel that finds the medium gone only while it loads may go on after the
+// Fail answer and start the image it could not read (FreeDOS does, when the
+// disk was taken out since the drive was last used). So before the load the
+// program's drive is made to check its medium: function 32h (the drive's
+// parameter block) does that, under the caller's guard. Only a critical error
+// counts here; drives without a parameter block (a network drive) answer FFh
+// and still run the program.
+int16_t check_program_drive(const uint8_t* path) {
+    uint8_t letter = path[0] != 0 && path[1] == ':' ? path[0] : current_drive_letter();
+    uint32_t ax = 0x3200, dx = static_cast<uint32_t>(letter & 0x1F);
+    asm volatile("pushw %%ds\n\tpushl %%ebx\n\tint $0x21\n\tpopl %%ebx\n\tpopw %%ds"
+                 : "+a"(ax), "+d"(dx)
+                 :
+                 : "memory", "cc");
+    return dos::guarded_outcome(Regs{});
+}
+
+}  // namespace
+
+// The load stands under the critical-error handler, and while the child runs
+// the handler passes the child's errors on to the one before it (see
+// critical_error.cpp); DOS puts the vector back from the child's prefix when
+// the child ends.
 int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t* fcb1,
                         const uint8_t* fcb2) {
+    dos::CriticalErrorGuard guard;
+    int16_t drive = check_program_drive(path);
+    if (drive != 0) return drive;
+    drop_pending_break();
     uint16_t own = dos::own_segment();
     exec_block = {0, near(tail), own, near(fcb1), own, near(fcb2), own};
     uint32_t result = kesta_dos_exec(near(path), near(&exec_block));
     dos::ensure_text_screen();
-    return static_cast<int16_t>(result & 0xFFFF);
+    if ((result & 0x10000) == 0) return 0;
+    Regs failed = {};
+    failed.carry = true;
+    failed.ax = static_cast<uint16_t>(result);
+    return dos::guarded_outcome(failed);
 }
 
 void terminate_process(uint8_t exit_code, const uint8_t* message, int16_t length) {

@@ -228,16 +228,27 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
         record.Fcb1[i] = fcb1[i];
         record.Fcb2[i] = fcb2[i];
     }
+    // The load reads the program under the critical-error handler: a disk that
+    // is out fails the exec. The child's own calls meet their errors as usual.
     int16_t error = DosFileNotFound;
     if (!record.Path.empty())
-        error = sim::resolve(path, static_cast<int16_t>(record.Path.size()), sim::Want::Program, false).Error;
+        error = sim::resolve(path, static_cast<int16_t>(record.Path.size()), sim::Want::Program).Error;
     record.Ran = error == 0;
+    record.HandlerHeld = pc().CriticalHandlerHolds > 0;
     record.Drive = pc().CurrentDrive;
     record.Directory = pc().Drives.at(pc().CurrentDrive).Directory;
     pc().Execs.push_back(record);
     log("exec " + record.Path + (record.Ran ? " ran" : " failed"));
     if (record.Ran && pc().Child) pc().Child(record);
     return error;
+}
+
+void hold_critical_error_handler() {
+    if (pc().CriticalHandlerHolds++ == 0) log("critical handler held");
+}
+
+void release_critical_error_handler() {
+    if (pc().CriticalHandlerHolds > 0 && --pc().CriticalHandlerHolds == 0) log("critical handler released");
 }
 
 void terminate_process(uint8_t exit_code, const uint8_t* message, int16_t length) {

@@ -26,8 +26,9 @@ struct Resolved {
 enum class Want { File, Directory, Program };
 
 // Resolves the counted name by the shared DOS path rules (dos_path.h); names
-// are matched without regard to case, as DOS does. A guarded call (every file and directory call of
-// the menu) meets the critical errors queued for it; exec runs unguarded.
+// are matched without regard to case, as DOS does. A guarded call (every file
+// and directory call of the menu, and the load of an exec) meets the critical
+// errors queued for it.
 Resolved resolve(const uint8_t* name, int16_t length, Want want, bool guarded = true);
 
 // -1, or the device code of a critical error that the call in progress raises

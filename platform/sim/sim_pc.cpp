@@ -81,6 +81,7 @@ void reset() {
     p.Files.clear();
     p.NextHandle = 5;
     p.CriticalErrors.clear();
+    p.CriticalHandlerHolds = 0;
     p.FailNextRead = 0;
     p.Writes = {};
     p.Locks.clear();

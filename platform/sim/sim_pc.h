@@ -60,6 +60,7 @@ struct ExecRecord {
     std::vector<uint8_t> Tail;   // count byte, text and the 0Dh
     std::array<uint8_t, 37> Fcb1, Fcb2;
     bool Ran;
+    bool HandlerHeld;            // a hold stood around the exec (the launch's)
     char Drive;                  // current drive when the child started
     std::string Directory;       // current directory of that drive then
     std::string TailText() const;  // the text between count byte and 0Dh
@@ -123,7 +124,9 @@ struct Pc {
     char CurrentDrive;
     std::map<int16_t, OpenFile> Files;
     int16_t NextHandle;
-    std::deque<int16_t> CriticalErrors;  // device codes for the next file calls, -1 none
+    // Device codes for the next file and directory calls and exec loads, -1 none.
+    std::deque<int16_t> CriticalErrors;
+    int CriticalHandlerHolds;      // hold_critical_error_handler calls not yet released
     int16_t FailNextRead;          // DOS error for the next read, 0 none
     WriteFaults Writes;
     std::map<std::filesystem::path, std::vector<LockedRegion>> Locks;  // by host file

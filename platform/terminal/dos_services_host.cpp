@@ -230,6 +230,11 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
     return failure != 0 ? dos_error_from_errno(failure) : 0;
 }
 
+// A host file call reports its failure itself and never prompts: there is no
+// critical-error handler to hold.
+void hold_critical_error_handler() {}
+void release_critical_error_handler() {}
+
 int16_t command_tail(uint8_t* buffer) {
     memcpy(buffer, dos.Tail.data(), dos.Tail.size());
     return static_cast<int16_t>(dos.Tail.size());

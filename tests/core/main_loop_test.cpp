@@ -204,11 +204,13 @@ TEST_F(MainLoop, LaunchRunsInTheEntryDirectoryAndComesHome) {
     ASSERT_EQ(pass(), -1);  // the menu hides the cursor
     pc().Log.clear();
     ASSERT_EQ(press('a', 0x1E), -1);
-    EXPECT_EQ(events({"pointer", "clear", "drive", "chdir", "cursor", "exec", "screen image"}),
-              (std::vector<std::string>{"pointer hide", "clear", "drive C", "chdir C:\\GAMES = 0", "cursor on",
-                                        "exec C:\\COMMAND.COM ran", "drive C", "chdir \\MENU = 0", "screen image",
+    EXPECT_EQ(events({"pointer", "clear", "critical", "drive", "chdir", "cursor", "exec", "screen image"}),
+              (std::vector<std::string>{"pointer hide", "clear", "critical handler held", "drive C",
+                                        "chdir C:\\GAMES = 0", "cursor on", "exec C:\\COMMAND.COM ran", "drive C",
+                                        "chdir \\MENU = 0", "critical handler released", "screen image",
                                         "pointer show", "cursor off"}));
     ASSERT_EQ(pc().Execs.size(), 1u);
+    EXPECT_TRUE(pc().Execs[0].HandlerHeld);
     EXPECT_EQ(pc().Execs[0].Directory, "GAMES");
     EXPECT_EQ(pc().Execs[0].TailText(), " /C PLAY");  // the field's padding left out
     EXPECT_EQ(pc().CurrentDrive, 'C');
@@ -236,6 +238,30 @@ TEST_F(MainLoop, EntryWhoseDirectoryCannotBeEnteredRunsNothing) {
     ASSERT_EQ(press('c', 0), -1);
     ASSERT_EQ(pc().Execs.size(), 1u);
     EXPECT_EQ(pc().Execs[0].Directory, "GAMES");
+}
+
+// The interpreter on a floppy that is out (drive A not ready): the launch
+// fails without running anything and the menu comes back home; with the disk
+// back the same entry runs.
+TEST_F(MainLoop, InterpreterOnADiskThatIsOutFailsTheLaunch) {
+    sim::add_drive('A');
+    sim::write_file("A:\\COMMAND.COM", {0xCD, 0x20});
+    sim::set_environment({"COMSPEC=A:\\COMMAND.COM"});
+    start();
+    pc().Drives['A'].NotReady = true;
+    pc().Log.clear();
+    ASSERT_EQ(press('a', 0x1E), -1);
+    ASSERT_EQ(pc().Execs.size(), 1u);
+    EXPECT_FALSE(pc().Execs[0].Ran);
+    EXPECT_EQ(events({"exec", "chdir", "screen image"}),
+              (std::vector<std::string>{"chdir C:\\GAMES = 0", "exec A:\\COMMAND.COM failed", "chdir \\MENU = 0",
+                                        "screen image"}));
+    EXPECT_EQ(pc().CriticalHandlerHolds, 0);
+    pc().Drives['A'].NotReady = false;
+    ASSERT_EQ(press('a', 0x1E), -1);
+    ASSERT_EQ(pc().Execs.size(), 2u);
+    EXPECT_TRUE(pc().Execs[1].Ran);
+    EXPECT_EQ(pc().Execs[1].Directory, "GAMES");
 }
 
 TEST_F(MainLoop, EveryLaunchStartsFromHome) {

@@ -37,7 +37,7 @@ Machine::Machine(const std::string& name) {
     fs::copy_file(KESTA_DOS_COM_FILE, folder_ / "C" / "KESTA.COM");
     for (const char* helper : {"RECORD.COM", "STUFFKEY.COM", "DOSCHECK.COM", "SETSTRAT.COM", "PARSENAM.COM",
                                "LATEKEYS.COM", "KEEPTSR.COM", "SETMODE.COM", "PATHCASE.COM", "SNAPTSR.COM",
-                               "FILESVC.COM", "NOSTATE.COM"}) {
+                               "FILESVC.COM", "NOSTATE.COM", "CRITTSR.COM"}) {
         fs::copy_file(fs::path(KESTA_DOS_HELPER_DIR) / helper, folder_ / "C" / helper);
     }
 }
@@ -171,14 +171,15 @@ std::vector<Record> Machine::records() const {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         Record record;
         size_t name = line.find("NAME="), tail = line.find(" TAIL=["), dir = line.rfind("] DIR=");
-        size_t free = line.rfind(" FREE="), video = line.rfind(" VIDEO=");
+        size_t free = line.rfind(" FREE="), video = line.rfind(" VIDEO="), pending = line.rfind(" BREAK=");
         size_t cursor = line.rfind(" CURSOR="), msr = line.rfind(" MSR="), atc = line.rfind(" ATC=");
         size_t fcb1 = line.rfind(" FCB1="), fcb2 = line.rfind(" FCB2=");
         if (name != 0 || tail == std::string::npos || dir == std::string::npos ||
             free == std::string::npos || video == std::string::npos || video < free ||
             cursor == std::string::npos || cursor < video || msr == std::string::npos ||
             msr < cursor || atc == std::string::npos || atc < msr ||
-            fcb1 == std::string::npos || fcb2 == std::string::npos || fcb1 < atc || fcb2 < fcb1) {
+            fcb1 == std::string::npos || fcb2 == std::string::npos || fcb1 < atc || fcb2 < fcb1 ||
+            pending == std::string::npos || pending < fcb2) {
             throw std::runtime_error("bad RECORD.LOG line: " + line);
         }
         record.Name = line.substr(5, tail - 5);
@@ -190,7 +191,8 @@ std::vector<Record> Machine::records() const {
         record.ModeSelect = static_cast<uint8_t>(std::stoul(line.substr(msr + 5, 2), nullptr, 16));
         record.ModeControl = static_cast<uint8_t>(std::stoul(line.substr(atc + 5, 2), nullptr, 16));
         record.Fcb1 = line.substr(fcb1 + 6, fcb2 - fcb1 - 6);
-        record.Fcb2 = line.substr(fcb2 + 6);
+        record.Fcb2 = line.substr(fcb2 + 6, pending - fcb2 - 6);
+        record.BreakPending = line.substr(pending + 7) == "1";
         out.push_back(record);
     }
     return out;

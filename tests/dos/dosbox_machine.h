@@ -30,6 +30,7 @@ struct Record {
     uint8_t ModeSelect = 0; // BIOS data byte 0040:0065; bit 5 set: bit 7 blinks
     uint8_t ModeControl = 0;  // VGA attribute register 10h; bit 3 set: bit 7 blinks
     std::string Fcb1, Fcb2; // drive byte and name as parsed, e.g. "0[HELLO   TXT]"
+    bool BreakPending = false;  // the BIOS's Ctrl-Break bit was set when it started
 };
 
 // A folder mounted as C: with KESTA.COM and the helpers in its root.

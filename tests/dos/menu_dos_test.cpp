@@ -722,3 +722,78 @@ TEST(DosPlatform, PathCasesAnswerAsTheTableSays) {
         EXPECT_EQ(text.substr(start, text.find('\r', start) - start), c.Directory) << "case " << i;
     }
 }
+
+// A disk that is out while an entry starts, as CRITTSR raises it: the n-th
+// call of a DOS function meets a critical error, answered by the handler in
+// force, and fails only when the answer is Fail. CRITTSR's own handler, in
+// place before the menu, answers Ignore; a failed exec comes back with the
+// registers, segments and stack changed. Wherever in the launch the error
+// comes, the menu's handler answers (Fail), the launch fails or goes on as
+// that call allows, and the menu comes back; the entry's next start runs.
+struct DiskOutCase {
+    const char* Name;
+    const char* Strike;               // CRITTSR's function and ordinal
+    std::vector<std::string> Records; // the programs that ran, in order
+};
+
+class DiskOut : public ::testing::TestWithParam<DiskOutCase> {};
+
+TEST_P(DiskOut, MenuAnswersAndComesBack) {
+    const DiskOutCase& c = GetParam();
+    std::vector<PageEntry> page = {{"Record", "C:\\APPS", "RECORD one"}};
+    Machine machine = menu_machine(std::string("disk_out_") + c.Name, page);
+    machine.add_recorder("APPS\\RECORD.COM");
+    machine.add_file("KEYS.TXT", {'a', ' ', 'F', '1', ' ', 'a', ' ', 'x'});
+    ASSERT_TRUE(machine.run({"CLS", "STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT", std::string("CRITTSR ") + c.Strike,
+                             "KESTA", "IF ERRORLEVEL 1 ECHO reached >C:\\EL1.TXT", "CRITTSR /W"}));
+    std::vector<uint8_t> log = machine.read("CRIT.LOG");
+    EXPECT_EQ(std::string(log.begin(), log.end()), "raised=1 answer=3 original=0\r\n");
+    std::vector<std::string> names;
+    for (const dosbox::Record& record : machine.records()) names.push_back(record.Name);
+    EXPECT_EQ(names, c.Records);
+    if (!names.empty() && names[0] == "C:\\TALVERN.EXE") {
+        expect_screen(machine.screen(0), expected_menu(page, "\\", 1, ColourMode));
+    }
+    EXPECT_TRUE(machine.read("EL1.TXT").empty()) << "x did not end the menu with errorlevel 0";
+}
+
+// The shell's start of KESTA is the first exec CRITTSR sees, the menu's of
+// the interpreter the second. The return home failing leaves the menu in
+// C:\APPS, where F1 finds no TALVERN and the page read again after the
+// hand-over finds no page file there: the second "a" is an empty entry.
+INSTANTIATE_TEST_SUITE_P(
+    Dos, DiskOut,
+    ::testing::Values(
+        DiskOutCase{"interpreter_load", "4B 2", {"C:\\TALVERN.EXE", "C:\\APPS\\RECORD.COM"}},
+        DiskOutCase{"interpreter_drive", "32 1", {"C:\\TALVERN.EXE", "C:\\APPS\\RECORD.COM"}},
+        DiskOutCase{"entry_directory", "3B 1", {"C:\\TALVERN.EXE", "C:\\APPS\\RECORD.COM"}},
+        DiskOutCase{"return_home", "3B 2", {"C:\\APPS\\RECORD.COM"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// While the menu holds its handler across a launch, the programs it starts
+// still meet the handler they would have met without the menu: CRITTSR /R,
+// run as an entry, raises a critical error of its own, and the answer is that
+// of the handler in place before the menu (Ignore, and counted there), as it
+// is when CRITTSR /R runs without the menu.
+TEST(DosMenu, ProgramsStartedFromTheMenuMeetTheHandlerTheyFound) {
+    std::vector<PageEntry> page = {{"Raise", "C:\\", "CRITTSR /R"}};
+    Machine machine = menu_machine("child_handler", page);
+    machine.add_file("KEYS.TXT", {'a', ' ', 'x'});
+    ASSERT_TRUE(machine.run({"CLS", "STUFFKEY /B @C:\\KEYS.TXT > C:\\STUFFKEY.TXT", "CRITTSR 00 0", "KESTA",
+                             "CRITTSR /R", "CRITTSR /W"}));
+    std::vector<uint8_t> log = machine.read("CRIT.LOG");
+    EXPECT_EQ(std::string(log.begin(), log.end()), "answer=0\r\nanswer=0\r\nraised=0 answer=0 original=2\r\n");
+}
+
+// A Ctrl-Break typed at the menu (STUFFKEY's BREAK does what the BIOS does)
+// does nothing there, and the next program starts with no break pending.
+TEST(DosMenu, CtrlBreakAtTheMenuDoesNotReachTheNextProgram) {
+    std::vector<PageEntry> page = {{"Record", "C:\\APPS", "RECORD"}};
+    Machine machine = menu_machine("break_at_menu", page);
+    machine.add_recorder("APPS\\RECORD.COM");
+    ASSERT_EQ(machine.run_menu("BREAK a x"), 0);
+    std::vector<dosbox::Record> records = machine.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].Name, "C:\\APPS\\RECORD.COM");
+    EXPECT_FALSE(records[0].BreakPending);
+}

@@ -3,7 +3,7 @@
 // Each run appends one line to C:\RECORD.LOG:
 //   NAME=<program path> TAIL=[<command tail>] DIR=<drive:\dir> FREE=<paragraphs>
 //   VIDEO=<mode>/<columns>/<rows>/<page> CURSOR=<shape> MSR=<mode select> ATC=<mode control>
-//   FCB1=<drive>[<name and extension>] FCB2=...
+//   FCB1=<drive>[<name and extension>] FCB2=... BREAK=<bit 7 of 0040:0071, 0 or 1>
 // CURSOR is the shape int 10h 03h reads (hex, first scan line high), MSR the
 // BIOS data byte 0040:0065 (hex; bit 5 set: attribute bit 7 blinks, where the
 // BIOS keeps it), ATC the VGA attribute controller's mode control register 10h
@@ -150,6 +150,9 @@ extern "C" int dos_main() {
     add(line, "[");
     add_bytes(line, __psp.Fcb2 + 1, 11);
     add(line, "]");
+    // A Ctrl-Break still pending from before this program started.
+    add(line, " BREAK=");
+    add_number(line, dos::peekb(0x40, 0x71) >> 7);
     append_line("C:\\RECORD.LOG", line);
 
     dump_screen();

@@ -4,8 +4,9 @@
 //
 // Keys: "text" (each character with its US scan code), a single character,
 // ENTER ESC TAB BKSP SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL,
-// F1..F12, SNAP (SNAPTSR's marker), ALT-x, or #hhhh (a raw key word, scan code
-// in the high byte).
+// F1..F12, SNAP (SNAPTSR's marker), ALT-x, #hhhh (a raw key word, scan code
+// in the high byte), or BREAK: what the BIOS does on Ctrl-Break (the key word
+// 0000h, bit 7 of 0040:0071 set, int 1Bh, where DOS notes a break of its own).
 // @file reads more keys, in the same syntax, from a file. /B first moves the
 // buffer to 0040:0200..0040:0400 (255 keys) -- room that DOSBox leaves unused.
 // Errorlevel: the number of keys that did not fit.
@@ -104,6 +105,12 @@ void stuff_word(const uint8_t* word, uint16_t length, int depth) {
         uint16_t key = 0;
         for (uint16_t i = 1; i < 5; ++i) key = static_cast<uint16_t>(key << 4 | hex_digit(word[i]));
         stuff(key);
+        return;
+    }
+    if (same_word(word, length, "BREAK")) {
+        stuff(0x0000);
+        dos::pokeb(Bda, 0x71, static_cast<uint8_t>(dos::peekb(Bda, 0x71) | 0x80));
+        asm volatile("pushl %%ebp\n\tint $0x1B\n\tpopl %%ebp" ::: "memory", "cc");
         return;
     }
     if (length == 5 && same_word(word, 4, "ALT-")) {
