@@ -115,13 +115,6 @@ asm(".text\n"
 
 namespace {
 
-uint16_t hex_digit(uint8_t c) {
-    if (c >= '0' && c <= '9') return static_cast<uint16_t>(c - '0');
-    if (c >= 'A' && c <= 'F') return static_cast<uint16_t>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f') return static_cast<uint16_t>(c - 'a' + 10);
-    return 0xFFFF;
-}
-
 bool has_switch(char letter) {
     for (uint8_t i = 0; i + 1 < __psp.TailLength; ++i) {
         if (__psp.Tail[i] == '/' && (__psp.Tail[i + 1] | 0x20) == letter) return true;

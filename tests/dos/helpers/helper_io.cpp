@@ -139,4 +139,11 @@ uint16_t tail_number() {
     return number;
 }
 
+uint16_t hex_digit(uint8_t c) {
+    if (c >= '0' && c <= '9') return static_cast<uint16_t>(c - '0');
+    if (c >= 'A' && c <= 'F') return static_cast<uint16_t>(c - 'A' + 10);
+    if (c >= 'a' && c <= 'f') return static_cast<uint16_t>(c - 'a' + 10);
+    return 0xFFFF;
+}
+
 }  // namespace helper

@@ -38,6 +38,9 @@ void add_current_directory(Line& line);
 // The digits of the program's command tail as one number (0 when there are none).
 uint16_t tail_number();
 
+// The value of one hexadecimal digit (either case), or FFFFh for any other byte.
+uint16_t hex_digit(uint8_t c);
+
 }  // namespace helper
 
 #endif

@@ -4,6 +4,7 @@
 // (3B00 is F1, 2D78 is "x"). It hooks int 1Ch and stays resident (function 31h).
 // A key that does not fit is tried again one interval later.
 #include "platform/dos/machine.h"
+#include "tests/dos/helpers/helper_io.h"
 
 extern "C" {
 uint16_t late_interval, late_countdown, late_count, late_next;
@@ -50,17 +51,6 @@ asm(".text\n"
     "popw %ax\n\t"
     "ljmpw *%cs:late_old_vector\n");
 
-namespace {
-
-uint16_t hex_digit(uint8_t c) {
-    if (c >= '0' && c <= '9') return static_cast<uint16_t>(c - '0');
-    if (c >= 'A' && c <= 'F') return static_cast<uint16_t>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f') return static_cast<uint16_t>(c - 'a' + 10);
-    return 0xFFFF;
-}
-
-}  // namespace
-
 extern "C" int dos_main() {
     const uint8_t* tail = __psp.Tail;
     uint16_t length = __psp.TailLength, i = 0;
@@ -70,7 +60,7 @@ extern "C" int dos_main() {
         while (i < length && tail[i] == ' ') ++i;
         if (i == length) break;
         uint16_t key = 0;
-        while (i < length && hex_digit(tail[i]) != 0xFFFF) key = static_cast<uint16_t>(key << 4 | hex_digit(tail[i++]));
+        while (i < length && helper::hex_digit(tail[i]) != 0xFFFF) key = static_cast<uint16_t>(key << 4 | helper::hex_digit(tail[i++]));
         late_keys[late_count++] = key;
         while (i < length && tail[i] != ' ') ++i;
     }

@@ -8,14 +8,14 @@
 //   W       writes "Wnn" rows in attribute 1Eh over every row below row 25
 //           that the BIOS data area counts (nn: the row, from 26)
 #include "platform/dos/machine.h"
+#include "tests/dos/helpers/helper_io.h"
 
 namespace {
 
 uint16_t hex_value(const uint8_t* tail, uint16_t& i, uint16_t length) {
     uint16_t value = 0;
     for (; i < length && tail[i] != ' ' && tail[i] != '\r'; ++i) {
-        uint8_t c = tail[i];
-        value = static_cast<uint16_t>(value << 4 | (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10));
+        value = static_cast<uint16_t>(value << 4 | helper::hex_digit(tail[i]));
     }
     return value;
 }
