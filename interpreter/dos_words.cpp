@@ -33,6 +33,7 @@ DosWord read_dos_word(const std::string& line) {
         return word;
     }
     if (!same_name_ignoring_case(first.c_str(), "set")) return word;
+    word.kind = DosWord::ShellSet;
     // "set" and at least one blank, then NAME=value up to the end of the line.
     size_t at = 0;
     while (is_blank(line[at])) ++at;

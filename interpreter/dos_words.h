@@ -12,6 +12,7 @@ struct DosWord {
         SetList,   // SET alone: list the session's variables
         SetValue,  // SET NAME=value: set NAME, or remove it when value is empty
         Ver,       // VER alone: kesta-cmd's version
+        ShellSet,  // any other line whose first word is "set": the shell's set, never a program
     };
     Kind kind = None;
     char drive = 0;      // Drive: the letter as typed
@@ -24,8 +25,9 @@ struct DosWord {
 // them the line is none of these (a program of that name, or the shell's).
 // SET's first word after it holds a "=" with a name before it, and the value
 // is the rest of the line, taken literally (no quotes, no expansion, trailing
-// blanks kept). Any other SET line ("set -e", "set +x", "set -- a b",
-// "set a b") is the shell's set.
+// blanks kept). Any other line whose first word is "set" in any case
+// ("set -e", "set +x", "set -- a b", "set a b") is ShellSet: it goes to
+// /bin/sh even where PATH holds a program named set.
 DosWord read_dos_word(const std::string& line);
 
 #endif

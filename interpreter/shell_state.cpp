@@ -266,6 +266,7 @@ bool run_dos_word(ShellState& state, const std::string& line, int* status) {
     DosWord word = read_dos_word(line);
     switch (word.kind) {
         case DosWord::None: return false;
+        case DosWord::ShellSet: *status = run_in_shell(state, line); break;
         case DosWord::Drive: *status = change_drive(state, word.drive); break;
         case DosWord::Cls: *status = clear_screen(); break;
         case DosWord::SetList: *status = list_variables(state); break;
