@@ -607,6 +607,37 @@ TEST(Interpreter, PromptShowsUtf8FolderNames) {
     EXPECT_TRUE(contains(screen, real_path(test_folder.path()) + "/" + expected)) << screen;
 }
 
+// In a real terminal (tmux): CLS clears the screen, and SET shows a value's
+// control bytes escaped instead of sending them to the terminal.
+TEST(Interpreter, ClsClearsTheTerminalAndSetShowsValuesEscaped) {
+    if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "needs tmux";
+    TempFolder test_folder;
+    std::string socket = "kesta-cmd-cls-" + std::to_string(getpid());
+    std::string command = "env -i TERM=screen PATH=/usr/bin:/bin LC_ALL=C.UTF-8 KESTA_CMD_HISTORY= 'SHOWN=\x1b[7mX' " KESTA_CMD;
+    ProgramResult started = run_program("/usr/bin/tmux", {"-L", socket, "-f", "/dev/null", "new-session", "-d",
+                                                          "-x", "80", "-y", "25", command}, test_folder.path());
+    ASSERT_EQ(started.status, 0) << started.err;
+    auto screen_once = [&](const std::string& keys, const std::string& wanted, const std::string& gone) {
+        if (!keys.empty()) run_program("/usr/bin/tmux", {"-L", socket, "send-keys", "-l", keys + "\r"});
+        std::string screen;
+        for (int i = 0; i < 200; ++i) {
+            usleep(50000);
+            screen = run_program("/usr/bin/tmux", {"-L", socket, "capture-pane", "-p"}).out;
+            if (contains(screen, wanted) && (gone.empty() || !contains(screen, gone))) break;
+        }
+        return screen;
+    };
+    std::string before = screen_once("", ">", "");
+    std::string marked = screen_once("echo MARK$((6*7))", "MARK42\n", "");
+    std::string cleared = screen_once("cls", ">", "MARK");
+    std::string listed = screen_once("SET", "SHOWN=", "");
+    run_program("/usr/bin/tmux", {"-L", socket, "kill-server"});
+    ASSERT_TRUE(contains(marked, "MARK42\n")) << marked;
+    EXPECT_FALSE(contains(cleared, "MARK")) << cleared;
+    EXPECT_TRUE(contains(cleared, ">")) << "a prompt after CLS: " << cleared;
+    EXPECT_TRUE(contains(listed, "SHOWN=\\x1B[7mX")) << listed;
+}
+
 // At a terminal: a prompt, line editing and history from readline.
 TEST(Interpreter, TerminalLineEditingAndHistory) {
     TempFolder test_folder;
