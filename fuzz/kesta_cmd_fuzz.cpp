@@ -1,7 +1,8 @@
 // Fuzzes kesta-cmd's reading of "/C text": any text, with programs to find in the
 // current folder and on the search path. A line runs directly only when the
 // shell would have read the same words (DOS switches after a program's name
-// aside); anything else goes whole to /bin/sh.
+// aside); anything else goes whole to /bin/sh. The DOS words read first
+// ("D:", CLS, SET, VER) are checked against the line they came from.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +15,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "interpreter/command_line.h"
+#include "interpreter/dos_words.h"
 
 namespace {
 
@@ -38,6 +40,52 @@ bool shell_would_interpret(const std::string& line) {
         if (c == '=') return true;  // an assignment in front of the command
     }
     return false;
+}
+
+bool is_set(const std::string& word) { return upper(word) == "SET"; }
+
+// A DOS word is what the line holds: a lone word for D:, CLS, VER and SET,
+// and for SET NAME=value the name and value are the end of the line exactly.
+void check_dos_word(const std::string& line) {
+    DosWord word = read_dos_word(line);
+    std::vector<std::string> words = split_words(line);
+    switch (word.kind) {
+        case DosWord::None:
+            FUZZ_CHECK(words.empty() || !is_set(words[0]), "every set line is SET's or the shell's");
+            if (words.size() == 1) {
+                const std::string name = upper(words[0]);
+                FUZZ_CHECK(name != "CLS" && name != "VER" && !(name.size() == 2 && name[1] == ':' &&
+                                                                name[0] >= 'A' && name[0] <= 'Z'),
+                           "a lone DOS word is read as one");
+            }
+            return;
+        case DosWord::ShellSet:
+            FUZZ_CHECK(words.size() >= 2 && is_set(words[0]), "the shell's set has arguments");
+            return;
+        case DosWord::SetValue: {
+            FUZZ_CHECK(words.size() >= 2 && is_set(words[0]), "SET NAME=value starts with SET");
+            FUZZ_CHECK(!word.name.empty() && word.name.find_first_of("= \t\r\n") == std::string::npos,
+                       "a name holds no blank and no =");
+            FUZZ_CHECK(word.name[0] != '-' && word.name[0] != '+', "an option is never a name");
+            const std::string tail = word.name + "=" + word.value;
+            FUZZ_CHECK(line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0,
+                       "the value is the rest of the line, as typed");
+            FUZZ_CHECK(words[1].compare(0, word.name.size() + 1, word.name + "=") == 0, "the name is SET's next word");
+            return;
+        }
+        case DosWord::Drive:
+            FUZZ_CHECK(words.size() == 1 && words[0].size() == 2 && words[0][0] == word.drive && words[0][1] == ':',
+                       "a drive is a letter and a colon alone");
+            return;
+        case DosWord::Cls:
+        case DosWord::Ver:
+        case DosWord::SetList:
+            FUZZ_CHECK(words.size() == 1 && upper(words[0]) == (word.kind == DosWord::Cls   ? "CLS"
+                                                                : word.kind == DosWord::Ver ? "VER"
+                                                                                            : "SET"),
+                       "CLS, VER and SET alone are one word");
+            return;
+    }
 }
 
 void make_program(const std::string& path, mode_t mode) {
@@ -74,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char& c : line)
         if (c == 0) c = ' ';
 
+    check_dos_word(line);
     std::vector<std::string> args = command_arguments(line, folder, search_path);
     FUZZ_CHECK(!args.empty(), "there is a program to run");
     if (args[0] == "/bin/sh") {

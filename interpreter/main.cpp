@@ -28,7 +28,8 @@ const char Usage[] =
     "current folder only where no other user can have put it) runs it directly; any\n"
     "other line goes to /bin/sh. Variables, the folder and the exit status carry from\n"
     "one line to the next; cd takes host paths, ~, - and DOS paths such as C:\\TMP\n"
-    "(with the drives of KESTA_DRIVES). exit [N] leaves.\n";
+    "(with the drives of KESTA_DRIVES). Built in as in DOS, in any case: D: (a drive),\n"
+    "CLS, SET (list), SET NAME=value (SET NAME= removes), VER, EXIT [N].\n";
 
 std::string current_folder() {
     char buffer[4096];
@@ -192,7 +193,11 @@ int main(int argc, char** argv) {
             if (i > 2) line += ' ';
             line += argv[i];
         }
-        if (!split_words(line).empty()) status = run_line(state, line);
+        if (exit_request(line, 0, &status)) {
+            // EXIT [N] leaves with N, or 0, as the shell's exit does.
+        } else if (!split_words(line).empty()) {
+            status = run_line(state, line);
+        }
     } else {
         status = interactive(state);
     }

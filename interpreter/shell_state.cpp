@@ -15,6 +15,7 @@
 
 #include "interpreter/cd_argument.h"
 #include "interpreter/command_line.h"
+#include "interpreter/dos_words.h"
 #include "interpreter/shell_report.h"
 #include "platform/host/child_process.h"
 #include "platform/terminal/drives.h"
@@ -193,6 +194,92 @@ int unnamed_file() {
     return -1;
 }
 
+// After a move to host: OLDPWD is where the session was, PWD where it is.
+void moved(ShellState& state, const std::string& host) {
+    const char* pwd = state_variable(state, "PWD");
+    set_state_variable(state, "OLDPWD", pwd ? pwd : host);
+    set_state_variable(state, "PWD", current_folder());
+}
+
+// "D:": the drive's folder, found as "cd D:" finds it.
+int change_drive(ShellState& state, char letter) {
+    const std::string drive = std::string(1, letter) + ":";
+    std::string host, error;
+    if (resolve_dos_folder(state, drive, host, error)) {
+        if (chdir(host.c_str()) == 0) {
+            moved(state, host);
+            return 0;
+        }
+        error = strerror(errno);
+    }
+    fprintf(stderr, "kesta-cmd: %s: %s\n", drive.c_str(), error.c_str());
+    return 1;
+}
+
+// CLS: at a terminal, the cursor home and the screen erased (ANSI, which
+// every terminal kesta runs on reads); to a file or a pipe it writes nothing,
+// so that no control bytes land in a log.
+int clear_screen() {
+    if (isatty(1) != 1) return 0;
+    fputs("\x1b[H\x1b[2J", stdout);
+    return fflush(stdout) == 0 ? 0 : 1;
+}
+
+// SET alone: the session's variables as NAME=value lines, in the order the
+// environment holds them, as DOS lists them. At a terminal each line is
+// shown escaped, so that a value cannot drive the terminal; elsewhere the
+// bytes go as they are, for a program to read.
+int list_variables(const ShellState& state) {
+    const bool terminal = isatty(1) == 1;
+    for (const std::string& entry : state.environment) {
+        const std::string shown = terminal ? escaped(entry) : entry;
+        fwrite(shown.data(), 1, shown.size(), stdout);
+        putchar('\n');
+    }
+    return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+}
+
+// SET NAME=value sets NAME for the programs and lines that follow, as
+// "export NAME=value" would; SET NAME= removes it.
+void set_variable(ShellState& state, const std::string& name, const std::string& value) {
+    if (!value.empty()) {
+        set_state_variable(state, name, value);
+        return;
+    }
+    std::vector<std::string>& environment = state.environment;
+    for (size_t i = 0; i < environment.size();) {
+        const std::string& entry = environment[i];
+        if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=')
+            environment.erase(environment.begin() + static_cast<long>(i));
+        else
+            ++i;
+    }
+}
+
+int show_version() {
+    fputs("kesta-cmd (Menu Kesta) " KESTA_VERSION ", the DOS command interpreter on Linux\n", stdout);
+    return fflush(stdout) == 0 ? 0 : 1;
+}
+
+// Carries out a DOS word; false when line holds none.
+bool run_dos_word(ShellState& state, const std::string& line, int* status) {
+    DosWord word = read_dos_word(line);
+    switch (word.kind) {
+        case DosWord::None: return false;
+        case DosWord::ShellSet: *status = run_in_shell(state, line); break;
+        case DosWord::Drive: *status = change_drive(state, word.drive); break;
+        case DosWord::Cls: *status = clear_screen(); break;
+        case DosWord::SetList: *status = list_variables(state); break;
+        case DosWord::SetValue:
+            set_variable(state, word.name, word.value);
+            *status = 0;
+            break;
+        case DosWord::Ver: *status = show_version(); break;
+    }
+    state.last_status = *status;
+    return true;
+}
+
 }  // namespace
 
 void start_session(ShellState& state, bool lines) {
@@ -293,9 +380,7 @@ bool change_folder(ShellState& state, const std::string& line, int* status) {
         fprintf(stderr, "kesta-cmd: cd: %s: %s\n", escaped(cd.given ? target : host).c_str(), error.c_str());
         result = 1;
     } else {
-        const char* pwd = state_variable(state, "PWD");
-        set_state_variable(state, "OLDPWD", pwd ? pwd : host);
-        set_state_variable(state, "PWD", current_folder());
+        moved(state, host);
         if (show) printf("%s\n", escaped(current_folder()).c_str());
         fflush(stdout);
     }
@@ -305,7 +390,7 @@ bool change_folder(ShellState& state, const std::string& line, int* status) {
 
 int run_line(ShellState& state, const std::string& line) {
     int status = 0;
-    if (change_folder(state, line, &status)) return status;
+    if (run_dos_word(state, line, &status) || change_folder(state, line, &status)) return status;
     const char* path = state_variable(state, "PATH");
     std::string passed_over, why;
     std::vector<std::string> arguments = command_arguments(

@@ -35,7 +35,8 @@ void end_session(ShellState& state);
 const char* state_variable(const ShellState& state, const std::string& name);
 void set_state_variable(ShellState& state, const std::string& name, const std::string& value);
 
-// Runs one line: "cd" itself, a program directly, or /bin/sh for the rest;
+// Runs one line: a DOS word ("D:", CLS, SET, VER; see read_dos_word) or "cd"
+// itself, a program directly, or /bin/sh for the rest;
 // returns its status (128 + the signal for a killed child) and keeps it in
 // last_status.
 int run_line(ShellState& state, const std::string& line);

@@ -11,6 +11,7 @@
 
 #include "interpreter/cd_argument.h"
 #include "interpreter/command_line.h"
+#include "interpreter/dos_words.h"
 #include "interpreter/shell_report.h"
 #include "tests/common/temp_folder.h"
 
@@ -43,6 +44,48 @@ TEST(CommandLine, ShellMetacharactersAndExit) {
     for (const char* line : plain) EXPECT_FALSE(has_shell_metacharacters(line)) << line;
     for (const char* line : {"exit", "EXIT", "  Exit  ", "eXiT\r"}) EXPECT_TRUE(is_exit_command(line)) << line;
     for (const char* line : {"exit 1", "exits", "", "quit"}) EXPECT_FALSE(is_exit_command(line)) << line;
+}
+
+// The DOS words stand alone in any case; SET takes the rest of its line as
+// it is; every other "set" line, and any word with more after it, is not one.
+TEST(DosWords, ReadAsDosReadsItsBuiltIns) {
+    using K = DosWord;
+    struct { const char* Line; K::Kind Kind; const char* Name; const char* Value; } cases[] = {
+        {"D:", K::Drive, "", ""},
+        {"  q: \t", K::Drive, "", ""},
+        {"cls", K::Cls, "", ""},
+        {" ClS ", K::Cls, "", ""},
+        {"VER", K::Ver, "", ""},
+        {"Set", K::SetList, "", ""},
+        {"SET X=1", K::SetValue, "X", "1"},
+        {"set  path=C:\\DOS;$HOME  ", K::SetValue, "path", "C:\\DOS;$HOME  "},  // literal, blanks kept
+        {"set X=", K::SetValue, "X", ""},
+        {"set X==a b", K::SetValue, "X", "=a b"},
+        {"set A-B='q' | x", K::SetValue, "A-B", "'q' | x"},
+        {"set -e", K::ShellSet, "", ""},
+        {"set +x", K::ShellSet, "", ""},
+        {"set -o x=1", K::ShellSet, "", ""},
+        {"set -x=1", K::ShellSet, "", ""},
+        {"set =1", K::ShellSet, "", ""},
+        {"set a b=1", K::ShellSet, "", ""},
+        {"set -- a", K::ShellSet, "", ""},
+        {"D:\\", K::None, "", ""},
+        {"D: x", K::None, "", ""},
+        {"1:", K::None, "", ""},
+        {"cls now", K::None, "", ""},
+        {"ver 2", K::None, "", ""},
+        {"settle X=1", K::None, "", ""},
+        {"set;ls", K::None, "", ""},
+        {"echo set X=1", K::None, "", ""},
+        {"", K::None, "", ""},
+    };
+    for (auto& c : cases) {
+        DosWord got = read_dos_word(c.Line);
+        EXPECT_EQ(got.kind, c.Kind) << c.Line;
+        EXPECT_EQ(got.name, c.Name) << c.Line;
+        EXPECT_EQ(got.value, c.Value) << c.Line;
+    }
+    EXPECT_EQ(read_dos_word(" q: ").drive, 'q');
 }
 
 // A folder with TALVERN.exe, play (executable), notes.txt (not executable) and games/;

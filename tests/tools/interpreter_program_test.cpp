@@ -170,6 +170,103 @@ TEST(Interpreter, ChangeFolder) {
     EXPECT_TRUE(contains(r.err, "kesta-cmd: cd: Q:\\: no such drive")) << r.err;
 }
 
+// The line VER prints.
+const std::string VersionLine = "kesta-cmd (Menu Kesta) " KESTA_VERSION ", the DOS command interpreter on Linux\n";
+
+// A folder with programs named cls, set and ver, to stand first on PATH, and
+// a folder d for drive D:.
+struct DosWordFolders {
+    TempFolder test_folder;
+    std::string folder = real_path(test_folder.path());
+    std::string bin = folder + "/bin";
+    std::string path = bin + ":/usr/bin:/bin";
+    std::string drives = "KESTA_DRIVES=D=" + folder + "/d";
+    DosWordFolders() {
+        mkdir(bin.c_str(), 0755);
+        mkdir((folder + "/d").c_str(), 0755);
+        for (const char* name : {"cls", "set", "ver"}) make_script(bin + "/" + name, "echo \"program $0 $*\"");
+    }
+};
+
+// /C with the DOS words: they win over programs of the same name on PATH;
+// with words after them CLS and VER are the programs', and a set line that
+// is not DOS's SET is the shell's.
+TEST(Interpreter, SlashCDosWords) {
+    DosWordFolders f;
+    struct Case {
+        std::string text;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"VER", 0, VersionLine, ""},
+        {"ver", 0, VersionLine, ""},
+        {"Ver", 0, VersionLine, ""},
+        {"ver 2", 0, "program " + f.bin + "/ver 2\n", ""},
+        {"CLS", 0, "", ""},  // not a terminal: nothing written
+        {"cls", 0, "", ""},
+        {"cls x", 0, "program " + f.bin + "/cls x\n", ""},
+        {"SET X=1", 0, "", ""},
+        {"set -e", 0, "", ""},
+        {"set +x", 0, "", ""},
+        {"set -x; echo hi", 0, "hi\n", "+ echo hi\n"},
+        {"set -e; false; echo no", 1, "", ""},
+        {"set -- a b; echo $2", 0, "b\n", ""},
+        {"D:", 0, "", ""},
+        {"q:", 1, "", "kesta-cmd: q:: no such drive (KESTA_DRIVES sets up drives besides C:)\n"},
+        {"EXIT", 0, "", ""},
+        {"Exit 3", 3, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ProgramResult r = run_cmd_with({"PATH=" + f.path, f.drives}, {"/C", c.text}, f.folder);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+    // SET alone lists the session's variables in the environment's order, not sorted.
+    ProgramResult listed = run_program("/usr/bin/env", {"-i", "Z=last letter", "A=x=y", "PATH=" + f.path, KESTA_CMD,
+                                                        "/C", "set"}, f.folder);
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "Z=last letter\nA=x=y\nPATH=" + f.path + "\nPWD=" + f.folder + "\n");
+}
+
+// In a session the DOS words carry: SET's variables reach the shell and its
+// programs, SET X= removes X, D: moves to the drive's folder; the shell's
+// set still works; EXIT in any case leaves with its status.
+TEST(Interpreter, DosWordsCarryFromLineToLine) {
+    DosWordFolders f;
+    const std::string input =
+        "SET X=1\n"
+        "set\n"
+        "echo \"1 $X\"\n"
+        "sh -c 'echo \"2 $X\"'\n"
+        "Set Y=$HOME  a \n"                 // literal, the trailing blank kept
+        "printf '3 [%s]\\n' \"$Y\"\n"
+        "SET X=\n"
+        "echo \"4 [${X-unset}]\"\n"
+        "set NEVER=\n"                      // removing what is not there: no error
+        "echo \"5 $?\"\n"
+        "d:\n"
+        "/bin/pwd\n"
+        "cls\n"
+        "Q:\n"
+        "echo \"6 $?\"\n"
+        "set -e; false; echo never\n"
+        "echo 7 after\n"
+        "set -x; echo 8\n"
+        "VER\n"
+        "eXiT 4\n"
+        "echo never\n";
+    ProgramResult r = run_program("/usr/bin/env", {"-i", "PATH=" + f.path, f.drives, KESTA_CMD}, f.folder, input);
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out, "PATH=" + f.path + "\n" + f.drives + "\nPWD=" + f.folder + "\nX=1\n" +
+                         "1 1\n2 1\n3 [$HOME  a ]\n4 [unset]\n5 0\n" + f.folder + "/d\n6 1\n7 after\n8\n" +
+                         VersionLine);
+    EXPECT_EQ(r.err, "kesta-cmd: Q:: no such drive (KESTA_DRIVES sets up drives besides C:)\n+ echo 8\n");
+}
+
 // A program in the current folder runs before PATH only where no other user
 // can have put it there: neither it nor the folder writable by every user,
 // and it belongs to the user, to root or to the folder's owner. Otherwise the
@@ -508,6 +605,37 @@ TEST(Interpreter, PromptShowsUtf8FolderNames) {
     }
     run_program("/usr/bin/tmux", {"-L", socket, "kill-server"});
     EXPECT_TRUE(contains(screen, real_path(test_folder.path()) + "/" + expected)) << screen;
+}
+
+// In a real terminal (tmux): CLS clears the screen, and SET shows a value's
+// control bytes escaped instead of sending them to the terminal.
+TEST(Interpreter, ClsClearsTheTerminalAndSetShowsValuesEscaped) {
+    if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "needs tmux";
+    TempFolder test_folder;
+    std::string socket = "kesta-cmd-cls-" + std::to_string(getpid());
+    std::string command = "env -i TERM=screen PATH=/usr/bin:/bin LC_ALL=C.UTF-8 KESTA_CMD_HISTORY= 'SHOWN=\x1b[7mX' " KESTA_CMD;
+    ProgramResult started = run_program("/usr/bin/tmux", {"-L", socket, "-f", "/dev/null", "new-session", "-d",
+                                                          "-x", "80", "-y", "25", command}, test_folder.path());
+    ASSERT_EQ(started.status, 0) << started.err;
+    auto screen_once = [&](const std::string& keys, const std::string& wanted, const std::string& gone) {
+        if (!keys.empty()) run_program("/usr/bin/tmux", {"-L", socket, "send-keys", "-l", keys + "\r"});
+        std::string screen;
+        for (int i = 0; i < 200; ++i) {
+            usleep(50000);
+            screen = run_program("/usr/bin/tmux", {"-L", socket, "capture-pane", "-p"}).out;
+            if (contains(screen, wanted) && (gone.empty() || !contains(screen, gone))) break;
+        }
+        return screen;
+    };
+    std::string before = screen_once("", ">", "");
+    std::string marked = screen_once("echo MARK$((6*7))", "MARK42\n", "");
+    std::string cleared = screen_once("cls", ">", "MARK");
+    std::string listed = screen_once("SET", "SHOWN=", "");
+    run_program("/usr/bin/tmux", {"-L", socket, "kill-server"});
+    ASSERT_TRUE(contains(marked, "MARK42\n")) << marked;
+    EXPECT_FALSE(contains(cleared, "MARK")) << cleared;
+    EXPECT_TRUE(contains(cleared, ">")) << "a prompt after CLS: " << cleared;
+    EXPECT_TRUE(contains(listed, "SHOWN=\\x1B[7mX")) << listed;
 }
 
 // At a terminal: a prompt, line editing and history from readline.
