@@ -208,7 +208,28 @@ bool is_regular_file(const std::string& path) {
 // Writes every page that the home source names into folder. Nothing is
 // written when the source is refused; each page is replaced on its own, so a
 // failed write leaves that page as it was and the others written.
-int build_home(const std::string& source, const std::string& folder) {
+// True when path is a regular file of exactly these 1530 bytes.
+bool holds_page(const std::string& path, const PageContents& contents) {
+    if (!is_regular_file(path)) return false;
+    InputFile old;
+    std::string ignored;
+    return read_input(path, old, PackedFileBytesMax, ignored) && old.data.size() == sizeof contents &&
+           memcmp(old.data.data(), &contents, sizeof contents) == 0;
+}
+
+// The time path was last changed, to the nanosecond; false when it has none.
+bool modified_at(const std::string& path, struct timespec& when) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return false;
+    when = info.st_mtim;
+    return true;
+}
+
+bool later(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+int build_home(const std::string& source, const std::string& folder, bool force) {
     InputFile input;
     std::string error;
     if (!read_input(source, input, SourceBytesMax, error)) {
@@ -222,6 +243,26 @@ int build_home(const std::string& source, const std::string& folder) {
     if (!place.is_folder)
         return fail(folder + ": " + (place.exists ? "not a folder" : "no such folder") +
                     "; build writes the page files into a home folder");
+    // A page file changed after the source was saved (by TALVERN's page editor,
+    // by set) holds an edit the source lacks: replacing it needs --force.
+    struct timespec source_time = {};
+    bool dated = source != "-" && modified_at(source, source_time);
+    if (dated && !force) {
+        std::string newer;
+        for (const HomePage& page : pages) {
+            std::string target = place.path + "/" + std::to_string(page.number);
+            struct timespec page_time;
+            if (!is_regular_file(target) || !modified_at(target, page_time) || !later(page_time, source_time))
+                continue;
+            if (holds_page(target, page.contents)) continue;
+            newer += (newer.empty() ? "" : ", ") + std::to_string(page.number);
+        }
+        if (!newer.empty())
+            return fail(folder + (newer.find(',') == std::string::npos ? ": page " : ": pages ") + newer +
+                        " changed after " + name_of(source) +
+                        " was saved; nothing written (kesta-page dump takes the changes into a source, "
+                        "--force writes over them)");
+    }
     char resolved[PATH_MAX];
     bool checkable = realpath(place.path.c_str(), resolved) != nullptr;
     int status = ExitSuccess;
@@ -236,13 +277,7 @@ int build_home(const std::string& source, const std::string& folder) {
         // A page that already holds these bytes is left alone: its file, its
         // time and its links stay, and a read-only page the source does not
         // change is no failure.
-        if (is_regular_file(target)) {
-            InputFile old;
-            std::string ignored;
-            if (read_input(target, old, PackedFileBytesMax, ignored) && old.data.size() == sizeof page.contents &&
-                memcmp(old.data.data(), &page.contents, sizeof page.contents) == 0)
-                continue;
-        }
+        if (holds_page(target, page.contents)) continue;
         if (!write_output(target, &page.contents, sizeof page.contents, &input, error))
             status = report(Program, shown + ": " + error, ExitFailure);
     }
@@ -394,7 +429,8 @@ int tool_main(int argc, char** argv) {
     }
     if (words.empty()) return usage_error("no command");
     const std::string& command = words[0];
-    if (command != "write" && force) return usage_error("--force belongs to write");
+    if (command != "write" && command != "build" && force)
+        return usage_error("--force belongs to write and build");
     if (command != "set" && (fields[0] != nullptr || fields[1] != nullptr || fields[2] != nullptr))
         return usage_error("--title, --dir and --command belong to set");
     if (command == "write") {
@@ -405,7 +441,7 @@ int tool_main(int argc, char** argv) {
     if (command == "build") {
         if (words.size() != 2) return usage_error("build takes one home source");
         if (!has_output) return usage_error("build needs -o FOLDER, the home folder");
-        return build_home(words[1], output);
+        return build_home(words[1], output, force);
     }
     if (command == "dump") {
         if (words.size() != 2) return usage_error("dump takes one home folder");
