@@ -229,10 +229,15 @@ bool later(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
+// A home source holds up to 999 pages of some 6 KB each without comments:
+// about 6 MB. 16 MiB leaves room for comments and is still read into memory
+// anywhere.
+const size_t HomeSourceBytesMax = 16 * 1048576;
+
 int build_home(const std::string& source, const std::string& folder, bool force) {
     InputFile input;
     std::string error;
-    if (!read_input(source, input, SourceBytesMax, error)) {
+    if (!read_input(source, input, HomeSourceBytesMax, error)) {
         if (input.too_long) error += ", more than any source; nothing written";
         return fail(name_of(source) + ": " + error);
     }
