@@ -39,8 +39,9 @@ const char Usage[] =
     "write warns about an entry directory that cannot be found from the page's folder\n"
     "with the drives of KESTA_DRIVES, as the menu would look for it; it refuses\n"
     "to replace the file of another page than the source's \"page =\" unless --force.\n"
-    "build leaves the page files that MENU does not name as they are. dump leaves\n"
-    "out a page file the menu cannot load, says so and ends with status 1.\n"
+    "build leaves the page files that MENU does not name as they are, and writes\n"
+    "nothing when a page it would change was modified after MENU, unless --force.\n"
+    "dump leaves out a page file the menu cannot load, says so and ends with status 1.\n"
     "Exit status: 0 done, 1 failed (list: a page the menu cannot load), 2 a command\n"
     "line that was refused.\n";
 
