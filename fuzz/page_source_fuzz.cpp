@@ -1,10 +1,12 @@
-// Fuzzes kesta-page's readers: any text as a page source, any 1530 bytes as a
-// page file to turn into a source, any file name as a page number. What parses
-// formats back to the same bytes; nothing shown carries a control.
+// Fuzzes kesta-page's readers: any text as a page source or a home source, any
+// 1530 bytes as a page file to turn into a source, any file name as a page
+// number. What parses formats back to the same bytes; nothing shown carries a
+// control.
 #include <stdint.h>
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/terminal_text.h"
@@ -26,6 +28,20 @@ void check_page(const PageContents& page, int page_number) {
             FUZZ_CHECK(only_glyphs(field_as_shown(field)), "a field is shown as glyphs");
 }
 
+void check_home(const std::vector<HomePage>& pages) {
+    std::string source = format_home_source(pages, {"a comment"});
+    std::vector<HomePage> again;
+    std::string error;
+    FUZZ_CHECK(parse_home_source(source, again, error), "a formatted home parses");
+    FUZZ_CHECK(again.size() == pages.size(), "format and parse give the same pages");
+    for (size_t i = 0; i < pages.size() && i < again.size(); ++i) {
+        FUZZ_CHECK(again[i].number == pages[i].number, "in the same order");
+        FUZZ_CHECK(memcmp(&again[i].contents, &pages[i].contents, sizeof(PageContents)) == 0,
+                   "with the same bytes");
+    }
+    FUZZ_CHECK(format_home_source(again, {"a comment"}) == source, "formatting is stable");
+}
+
 }  // namespace
 
 // Input: one byte choosing the reader, then a source, a page file or a name.
@@ -33,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
     PageContents page;
-    switch (data[0] % 3) {
+    switch (data[0] % 5) {
     case 0: {
         int number = -1;
         std::string error;
@@ -51,6 +67,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         memcpy(&page, rest.data(), rest.size() < sizeof page ? rest.size() : sizeof page);
         check_page(page, data[0] % 2 ? 0 : 1 + data[0] % LastPage);
         return 0;
+    case 3: {
+        std::vector<HomePage> pages;
+        std::string error;
+        if (!parse_home_source(rest, pages, error)) {
+            FUZZ_CHECK(error.compare(0, 5, "line ") == 0, "a refusal names its line");
+            FUZZ_CHECK(only_glyphs(error), "a refusal sends no byte of the source as a control");
+            return 0;
+        }
+        for (size_t i = 0; i < pages.size(); ++i) {
+            FUZZ_CHECK(pages[i].number >= FirstPage && pages[i].number <= LastPage, "every page is numbered");
+            for (size_t j = 0; j < i; ++j) FUZZ_CHECK(pages[j].number != pages[i].number, "each number once");
+        }
+        check_home(pages);
+        return 0;
+    }
+    case 4: {
+        // Pages made of the input's bytes, numbered from its first bytes.
+        std::vector<HomePage> pages;
+        for (size_t at = 0; at + 2 <= rest.size() && pages.size() < 8;) {
+            HomePage page;
+            page.number = FirstPage + (static_cast<uint8_t>(rest[at]) * 256 + static_cast<uint8_t>(rest[at + 1])) % LastPage;
+            at += 2;
+            memset(&page.contents, 0, sizeof page.contents);
+            size_t take = rest.size() - at < sizeof page.contents ? rest.size() - at : sizeof page.contents;
+            memcpy(&page.contents, rest.data() + at, take);
+            at += take;
+            bool seen = false;
+            for (const HomePage& p : pages) seen = seen || p.number == page.number;
+            if (!seen) pages.push_back(page);
+        }
+        check_home(pages);
+        return 0;
+    }
     default: {
         int number = page_number_of_name(rest);
         FUZZ_CHECK(number >= 0 && number <= LastPage, "a name stands for 1..999 or nothing");

@@ -281,7 +281,7 @@ TEST(FileSafety, AFileSizeLimitIsAWriteError) {
     const Case cases[] = {
         {KESTA_VX, {"encode", "screen.vxs", "-o", "keep"}, "kesta-vx: keep: File too large\n"},
         {KESTA_VX, {"decode", "Screen.VX", "-o", "keep"}, "kesta-vx: keep: File too large\n"},
-        {KESTA_VX, {"new", "-o", "keep"}, "kesta-vx: keep: File too large\n"},
+        {KESTA_VX, {"new", "--force", "-o", "keep"}, "kesta-vx: keep: File too large\n"},
         {KESTA_PAGE, {"write", "p.page", "-o", "keep"}, "kesta-page: keep: File too large\n"},
         {KESTA_VX, {"decode", "Screen.VX"}, "kesta-vx: standard output: File too large\n"},
     };

@@ -56,9 +56,12 @@ size_t characters_in(const std::string& line, size_t bytes) {
 
 }  // namespace
 
-bool parse_page_source(const std::string& source, PageContents& page, int& page_number,
-                       std::string& error) {
-    const std::string text = without_byte_order_mark(source);
+namespace {
+
+// Parses one page's lines; first_line is the number of the text's first line
+// in the file it came from, so that a home source's errors name its own lines.
+bool parse_page_lines(const std::string& text, int first_line, PageContents& page, int& page_number,
+                      std::string& error) {
     memset(&page, 0, sizeof page);
     page_number = 0;
     int current = -1;           // the entry being filled, 0 for "a"
@@ -66,8 +69,9 @@ bool parse_page_source(const std::string& source, PageContents& page, int& page_
     int field_line[PageEntries][3] = {};
     bool ok = true;
     int page_line = 0;
-    for_each_line(text, [&](int number, const std::string& line) {
+    for_each_line(text, [&](int line_in_text, const std::string& line) {
         if (!ok) return;
+        const int number = first_line + line_in_text - 1;
         std::string word = trim(line);
         if (word.empty() || word[0] == '#') return;
         if (word[0] == '[') {
@@ -165,11 +169,17 @@ bool parse_page_source(const std::string& source, PageContents& page, int& page_
     return true;
 }
 
-std::string format_page_source(const PageContents& page, int page_number) {
-    std::string out =
-        "# Menu Kesta page: entries [a] to [q], each a title, a directory (drive\n"
-        "# letter first) and a command; 30 bytes of code page 437 each.\n";
-    if (page_number != 0) out += "page = " + std::to_string(page_number) + "\n";
+// True when line is a "page = N" line, whatever its value.
+bool is_page_line(const std::string& line) {
+    std::string word = trim(line);
+    if (word.empty() || word[0] == '#' || word[0] == '[') return false;
+    size_t equals = line.find('=');
+    return equals != std::string::npos && trim(line.substr(0, equals)) == "page";
+}
+
+// The entries of page in source form, each after a blank line.
+std::string format_entries(const PageContents& page) {
+    std::string out;
     for (int e = 0; e < PageEntries; ++e) {
         const MenuEntry& entry = page.Entries[e];
         if (entry_is_empty(entry)) continue;
@@ -187,6 +197,81 @@ std::string format_page_source(const PageContents& page, int page_number) {
             out += "\n";
         }
     }
+    return out;
+}
+
+}  // namespace
+
+bool parse_page_source(const std::string& source, PageContents& page, int& page_number,
+                       std::string& error) {
+    return parse_page_lines(without_byte_order_mark(source), 1, page, page_number, error);
+}
+
+std::string format_page_source(const PageContents& page, int page_number) {
+    std::string out =
+        "# Menu Kesta page: entries [a] to [q], each a title, a directory (drive\n"
+        "# letter first) and a command; 30 bytes of code page 437 each.\n";
+    if (page_number != 0) out += "page = " + std::to_string(page_number) + "\n";
+    return out + format_entries(page);
+}
+
+bool parse_home_source(const std::string& source, std::vector<HomePage>& pages, std::string& error) {
+    const std::string text = without_byte_order_mark(source);
+    pages.clear();
+    // Each page is the run of lines from its "page =" line to the next one,
+    // parsed as a page source of its own.
+    struct Section {
+        int line;
+        size_t start;
+    };
+    std::vector<Section> sections;
+    size_t start = 0;
+    int number = 1;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        size_t stop = end;
+        if (stop > start && text[stop - 1] == '\r') --stop;
+        std::string line = text.substr(start, stop - start);
+        if (is_page_line(line)) {
+            sections.push_back({number, start});
+        } else if (sections.empty()) {
+            std::string word = trim(line);
+            if (!word.empty() && word[0] != '#') {
+                error = at_line(number, "each page starts with a \"page = N\" line");
+                return false;
+            }
+        }
+        start = end + 1;
+        ++number;
+    }
+    for (size_t i = 0; i < sections.size(); ++i) {
+        size_t to = i + 1 < sections.size() ? sections[i + 1].start : text.size();
+        HomePage page;
+        page.line = sections[i].line;
+        if (!parse_page_lines(text.substr(sections[i].start, to - sections[i].start), page.line,
+                              page.contents, page.number, error))
+            return false;
+        for (const HomePage& earlier : pages)
+            if (earlier.number == page.number) {
+                error = at_line(page.line, "page " + std::to_string(page.number) +
+                                               " is given twice (first on line " +
+                                               std::to_string(earlier.line) + ")");
+                return false;
+            }
+        pages.push_back(page);
+    }
+    return true;
+}
+
+std::string format_home_source(const std::vector<HomePage>& pages, const std::vector<std::string>& comments) {
+    std::string out =
+        "# Menu Kesta home: each page opens with \"page = N\", then its entries [a]\n"
+        "# to [q], each a title, a directory (drive letter first) and a command;\n"
+        "# 30 bytes of code page 437 each.\n";
+    for (const std::string& comment : comments) out += "# " + comment + "\n";
+    for (const HomePage& page : pages)
+        out += "\npage = " + std::to_string(page.number) + "\n" + format_entries(page.contents);
     return out;
 }
 

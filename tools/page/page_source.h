@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "pages/menu_table.h"
 
@@ -24,6 +25,24 @@ bool parse_page_source(const std::string& text, PageContents& page, int& page_nu
 // The source of page; its "page =" line is left out when page_number is 0.
 // Parsing the result gives the same bytes back.
 std::string format_page_source(const PageContents& page, int page_number);
+
+// One page of a home source: its number, its entries, the line of its "page =".
+struct HomePage {
+    int number = 0;
+    PageContents contents;
+    int line = 0;
+};
+
+// Parses a home source: pages, each opened by a "page = N" line and written
+// as a page source; before the first only blank lines and comments. Pages
+// come in the order of the text, each number once. On failure returns false
+// and error reads "line N: reason".
+bool parse_home_source(const std::string& text, std::vector<HomePage>& pages, std::string& error);
+
+// The home source of pages, in their order, with comments (one line each,
+// without "#") after its heading. Parsing the result gives the same pages.
+std::string format_home_source(const std::vector<HomePage>& pages,
+                               const std::vector<std::string>& comments);
 
 // The page number a file name stands for: "1" to "999" as the menu writes them
 // (no leading zero, no extension); 0 for any other name.

@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +23,8 @@ const char Usage[] =
     "       kesta-vx decode FILE [-o SOURCE]  write the source of a Screen.VX file\n"
     "                                         (standard output without -o)\n"
     "       kesta-vx show [OPTIONS] FILE      preview a Screen.VX file\n"
-    "       kesta-vx new [-o SOURCE]          write a source to start a design from\n"
+    "       kesta-vx new [-o SOURCE] [--force] write a source to start a design from\n"
+    "                                         (an existing SOURCE only with --force)\n"
     "       kesta-vx --help | --version\n"
     "\n"
     "show options:\n"
@@ -52,6 +54,7 @@ struct Arguments {
     bool mono = false;
     bool areas = false;
     bool colour_given = false;
+    bool force = false;
     When colour = When::Auto;
 };
 
@@ -70,6 +73,8 @@ std::string parse_arguments(int argc, char** argv, Arguments& args) {
             if (args.has_output) return "-o given twice";
             args.output = argv[++i];
             args.has_output = true;
+        } else if (a == "--force") {
+            args.force = true;
         } else if (a == "--mono") {
             args.mono = true;
         } else if (a == "--areas") {
@@ -98,6 +103,7 @@ std::string parse_arguments(int argc, char** argv, Arguments& args) {
     if (args.command == "encode" && !args.has_output)
         return "encode needs -o FILE (-o - for standard output)";
     if (args.command == "show" && args.has_output) return "show writes no file";
+    if (args.command != "new" && args.force) return "--force belongs to new";
     if (args.command != "show" && (args.mono || args.areas || args.colour_given))
         return "--mono, --areas and --colour belong to show";
     return "";
@@ -215,6 +221,21 @@ int show(const Arguments& args) {
     return print_text(Program, render_preview(screen, options));
 }
 
+// A new source never replaces a design by accident: an existing regular file
+// (or a link to one) is written over only with --force.
+int new_source(const Arguments& args) {
+    std::string path = args.has_output ? args.output : "-";
+    OutputPlace place;
+    std::string error;
+    if (!args.force && path != "-" && find_output(path, place, error) && place.descriptor < 0 && place.exists &&
+        !place.is_folder) {
+        struct stat info;
+        if (stat(place.path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            return fail(path + " exists; kesta-vx new replaces it only with --force");
+    }
+    return write_result(path, new_screen_source(), nullptr);
+}
+
 int tool_main(int argc, char** argv) {
     for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; ++i) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) return print_text(Program, Usage);
@@ -225,7 +246,7 @@ int tool_main(int argc, char** argv) {
     if (!problem.empty()) return usage_error(problem);
     if (args.command == "encode") return encode(args);
     if (args.command == "decode") return decode(args);
-    if (args.command == "new") return write_result(args.has_output ? args.output : "-", new_screen_source(), nullptr);
+    if (args.command == "new") return new_source(args);
     return show(args);
 }
 
