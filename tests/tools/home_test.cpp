@@ -170,6 +170,45 @@ TEST(KestaHome, ForceReplacesTheHomesFilesAndKeepsTheRest) {
     for (const std::string& name : sorted_entries(home)) EXPECT_FALSE(contains(name, ".tmp-")) << name;
 }
 
+TEST(KestaHome, CopiesTalvernWhereLinksCannotBeMade) {
+    TempFolder temp("home");
+    const std::string home = temp.at("home");
+    // Preloaded after a sanitizer's runtime, which would otherwise refuse it.
+    const char* asan = getenv("ASAN_OPTIONS");
+    std::vector<std::string> env = {
+        "LD_PRELOAD=" KESTA_NO_LINKS_PRELOAD,
+        std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+            "verify_asan_link_order=0"};
+    auto run = [&](bool force) {
+        std::vector<std::string> args = env;
+        args.insert(args.end(), {KESTA_HOME, "new"});
+        if (force) args.push_back("--force");
+        args.push_back(home);
+        return run_program("/usr/bin/env", args);
+    };
+    ProgramResult made = run(false);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string copy = home + "/TALVERN.exe";
+    struct stat st;
+    ASSERT_EQ(lstat(copy.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(access(copy.c_str(), X_OK), 0);
+    EXPECT_TRUE(read_file(copy) == read_file(KESTA_TALVERN)) << "TALVERN.exe is not talvern's bytes";
+    EXPECT_TRUE(contains(made.out, "TALVERN.exe (copy of " + real_path(KESTA_TALVERN) + ")")) << made.out;
+
+    // Over an old TALVERN.exe that is a link, the copy replaces the link and
+    // leaves the file it led to alone.
+    write_file(temp.at("other"), "other program");
+    unlink(copy.c_str());
+    ASSERT_EQ(::symlink(temp.at("other").c_str(), copy.c_str()), 0);
+    ProgramResult forced = run(true);
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(read_file(temp.at("other")), "other program");
+    ASSERT_EQ(lstat(copy.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_TRUE(read_file(copy) == read_file(KESTA_TALVERN));
+}
+
 TEST(KestaHome, FolderThatIsNoFolderOrCannotBeMade) {
     TempFolder temp("home");
     write_file(temp.at("file"), "a file");

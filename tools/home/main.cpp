@@ -148,8 +148,8 @@ bool make_executable(const std::string& path, std::string& error) {
 // TALVERN.exe as a symbolic link to talvern, made under a fresh name and
 // renamed into place, so that an old TALVERN.exe (a link to some other
 // program, say) is replaced and never written through. Where the file system
-// has no links, a copy of the program, replaced whole. Returns "link" or
-// "copy".
+// has no links, a copy of the program, replaced whole. how says which:
+// "link to" or "copy of".
 bool place_talvern(const std::string& folder, const std::string& talvern, std::string& how,
                    std::string& error) {
     std::string path = folder + "/TALVERN.exe";
@@ -167,7 +167,7 @@ bool place_talvern(const std::string& folder, const std::string& talvern, std::s
             unlink(temporary.c_str());
             return false;
         }
-        how = "link";
+        how = "link to";
         return true;
     }
     if (link_errno != EPERM && link_errno != EOPNOTSUPP && link_errno != ENOSYS) {
@@ -186,7 +186,7 @@ bool place_talvern(const std::string& folder, const std::string& talvern, std::s
         return false;
     }
     if (!write_file(path, program.data, error) || !make_executable(path, error)) return false;
-    how = "copy";
+    how = "copy of";
     return true;
 }
 
@@ -222,7 +222,7 @@ int make_home(const std::string& folder, bool force) {
     } else {
         std::string how;
         if (!place_talvern(folder, talvern, how, error)) return fail(error);
-        report_line += ", TALVERN.exe (" + how + " to " + talvern + ")";
+        report_line += ", TALVERN.exe (" + how + " " + talvern + ")";
     }
     return print_text(Program, escaped(report_line) + "\nStart the menu there: cd " + escaped(folder) +
                                    " && kesta\n");
