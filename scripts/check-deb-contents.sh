@@ -10,7 +10,7 @@ list=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
 info=$(dpkg-deb -I "$deb")
 failed=0
 need() { grep -qx -- "$1" <<<"$list" || { echo "FAIL: $deb lacks $1"; failed=1; }; }
-for p in kesta kesta-cmd kesta-demo kesta-vx kesta-page talvern; do
+for p in kesta kesta-cmd kesta-demo kesta-vx kesta-page kesta-home talvern; do
     need /usr/bin/$p
     need /usr/share/man/man1/$p.1
 done
