@@ -26,9 +26,9 @@ SKIP = 77  # ctest's SKIP_RETURN_CODE
 EXTRA_FOLDERS = []
 
 
-def run_kesta_home(session, home):
+def run_kesta_home(session, home, program=None):
     build = os.path.dirname(session.kesta)
-    result = subprocess.run([os.path.join(build, "tools", "kesta-home"), "new", home],
+    result = subprocess.run([program or os.path.join(build, "tools", "kesta-home"), "new", home],
                             capture_output=True, text=True, timeout=30)
     check(result.returncode == 0, "kesta-home new failed: " + result.stderr)
     session.home = home
@@ -46,11 +46,20 @@ def shared_home(session):
     folder = tempfile.mkdtemp(prefix="kesta-e2e-shared-", dir="/tmp")
     EXTRA_FOLDERS.append(folder)
     os.chmod(folder, 0o755)
-    run_kesta_home(session, os.path.join(folder, "family"))
+    # The programs as an install puts them, in a folder every user may enter
+    # (the build may be where only its owner may): kesta-home links the home's
+    # TALVERN.exe to the talvern beside it.
+    session.installed = os.path.join(folder, "bin")
+    os.mkdir(session.installed)
+    build = os.path.dirname(session.kesta)
+    for program in ("tools/kesta-home", "companion/talvern", "kesta-cmd"):
+        shutil.copy2(os.path.join(build, program), session.installed)
+    run_kesta_home(session, os.path.join(folder, "family"), os.path.join(session.installed, "kesta-home"))
 
 
 def kesta_cmd(session):
-    return os.path.join(os.path.dirname(session.kesta), "kesta-cmd")
+    folder = getattr(session, "installed", None) or os.path.dirname(session.kesta)
+    return os.path.join(folder, "kesta-cmd")
 
 
 def wait_menu(s):

@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
 
 #include "run_program.h"
@@ -109,11 +107,7 @@ TEST(FileSafety, LinksInAStickyFolderAreFollowedOnlyWhenTheKernelWould) {
     ASSERT_EQ(chmod(w.folder.c_str(), 0755), 0);  // others reach it, as they reach /tmp
     ASSERT_EQ(mkdir(w.at("targets").c_str(), 0777), 0);
     ASSERT_EQ(chmod(w.at("targets").c_str(), 0777), 0);
-    // The other users run a copy here: the build may be in a folder that only
-    // its owner may enter (a clone under /root).
-    const std::string tool = w.at("kesta-vx");
-    std::filesystem::copy_file(KESTA_VX, tool);
-    ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
+    const std::string tool = copy_for_every_user(KESTA_VX, w.folder);
     int n = 0;
     for (const Case& c : cases) {
         std::string shared = w.at("shared" + std::to_string(++n));

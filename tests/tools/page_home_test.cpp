@@ -340,7 +340,8 @@ TEST(PageHome, BuildInAHomeSharedWithAnotherUser) {
     // The other user sets an entry of a page of their own.
     ChildSetup nobody;
     nobody.user = nobody_uid();
-    ProgramResult set = run_program(KESTA_PAGE, {"set", "shared", "9", "a", "--title", "mine"}, folder, "", nobody);
+    ProgramResult set = run_program(copy_for_every_user(KESTA_PAGE, folder), {"set", "shared", "9", "a", "--title", "mine"},
+                                    folder, "", nobody);
     EXPECT_EQ(set.status, 0) << set.err;
     struct stat info;
     ASSERT_EQ(stat((home + "/9").c_str(), &info), 0);

@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -142,6 +143,13 @@ ProgramResult run_on_terminal(const std::string& program, const std::vector<std:
 uid_t nobody_uid() {
     struct passwd* user = getpwnam("nobody");
     return user != nullptr ? user->pw_uid : 65534;
+}
+
+std::string copy_for_every_user(const std::string& program, const std::string& folder) {
+    std::string copy = folder + "/" + std::filesystem::path(program).filename().string();
+    std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+    chmod(copy.c_str(), 0755);
+    return copy;
 }
 
 std::string read_file(const std::string& path) {

@@ -34,6 +34,11 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
 // The uid of the user "nobody", whom tests use as the other user of a shared folder.
 uid_t nobody_uid();
 
+// A copy of program in folder, runnable by every user, as an install would put
+// it: the build may lie where only its owner may enter (a clone under /root),
+// so a test that runs a tool as another user runs this copy. Returns its path.
+std::string copy_for_every_user(const std::string& program, const std::string& folder);
+
 // Runs program on a pseudo-terminal of 80 x 25 with TERM=xterm, types keys
 // after a short pause, and returns all bytes it sent to the terminal.
 ProgramResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,
