@@ -13,6 +13,7 @@ need() { grep -qx -- "$1" <<<"$list" || { echo "FAIL: $deb lacks $1"; failed=1; 
 for p in kesta kesta-cmd kesta-demo kesta-vx kesta-page kesta-home talvern; do
     need /usr/bin/$p
     need /usr/share/man/man1/$p.1
+    need /usr/share/bash-completion/completions/$p
 done
 for f in Screen.VX MESSAGES.TXT 1 2 3 TALVERN.exe clock show MAN/talvern.1 SCRATCH/; do
     need /usr/share/kesta/demo/$f

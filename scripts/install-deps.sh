@@ -3,7 +3,7 @@
 # Extra package names given as arguments are installed too (CI adds the fuzzers').
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libncurses-dev libreadline-dev tmux dosbox python3
-          nano ncal bc man-db procps dialog whiptail less strace
+          nano ncal bc man-db procps dialog whiptail less strace mandoc bash-completion
           xvfb xterm xdotool x11-utils fonts-dejavu-core "$@")
 missing=()
 for p in "${packages[@]}"; do
