@@ -125,6 +125,9 @@ def check_zip(build, home):
     readme = files.get("KESTA/README.TXT", b"").decode("ascii", errors="replace")
     for words in README_SAYS:
         check(words in readme, f"README.TXT says {words!r}")
+    messages = files.get("KESTA/MESSAGES.TXT", b"").decode("ascii", errors="replace")
+    for key in ("F1", "F2", "F3", "F4"):
+        check(re.search(rf"\b{key}\b", messages), f"MESSAGES.TXT names {key}")
 
 
 def main():
