@@ -18,8 +18,9 @@ int dos_main();
 // crt_cpu_class tells the processors apart by FLAGS, and gives back AL = 0 for
 // an 8086 or 8088, 2 for a 286 and 3 for a 386 or later, with FLAGS as they
 // were. An 8086 keeps bits 12-15 set whatever is written to them; a 286 in real
-// mode keeps bits 12-14 clear. A 386 lets them be set (in virtual 8086 mode,
-// under a memory manager, the IOPL bits may stay, but NT, bit 14, follows).
+// mode keeps bits 12-14 clear. A 386 lets them be set; any one of the three
+// set counts, since in virtual 8086 mode (under a memory manager) the IOPL bits,
+// 12 and 13, may keep their value while NT, bit 14, follows.
 // It is called with a 16-bit near call and returns with a 16-bit ret; the DOS
 // test helper CPUCHECK calls it the same way, and jumps to crt_cpu_refuse.
 asm(R"(
