@@ -18,6 +18,11 @@ as on a DOS whose PATH leads to no programs (a boot floppy):
    runs each in the home without a PATH, its output redirected to a file; none
    may be refused ("Illegal command").
 
+Before them, the dos-zip target is built and the zip read: it holds the home
+under KESTA\, and its README.TXT and MESSAGES.TXT have DOS line ends, fit the
+80-column screen and say what a DOS user needs (the 386, how to start the
+menu, /mo, the keys, F1 to F4).
+
 The menu opens "Screen.VX"; the folder holds SCREEN.VX only, so the menu
 reaching its screen proves that DOSBox's drive finds it whatever the case.
 """
@@ -26,6 +31,7 @@ import re
 import shutil
 import subprocess
 import sys
+import zipfile
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parent.parent
@@ -85,6 +91,45 @@ def fresh_home(folder, home):
     shutil.copytree(home, folder / "C")
 
 
+# What README.TXT must tell: the processor, starting the menu, /mo, each key.
+README_SAYS = ["386", "KESTA /mo", "mount c", "a to q", "Right arrow", "Left arrow", "DOS shell",
+               "EXIT", "MESSAGES.TXT", "leaves the menu", "F1 ", "F2 ", "F3 ", "F4 ", "TALVERN.EXE"]
+
+
+def check_dos_text(name, data):
+    """A text file for DOS: CR LF after every line, none wider than the screen."""
+    check(data.endswith(b"\r\n"), f"{name} ends with CR LF")
+    check(data.count(b"\n") == data.count(b"\r\n"), f"{name}: a line end without CR")
+    check(data.count(b"\r") == data.count(b"\r\n"), f"{name}: a CR without LF")
+    wide = [line for line in data.split(b"\r\n") if len(line) >= 80]
+    check(not wide, f"{name}: lines of 80 characters or more: {wide[:2]}")
+
+
+def check_zip(build, home):
+    made = subprocess.run(["cmake", "--build", str(build), "--target", "dos-zip"],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    check(made.returncode == 0, "the dos-zip target builds: " + made.stdout.decode(errors="replace")[-400:])
+    zips = sorted(build.glob("kesta-dos-*.zip"))
+    check(len(zips) == 1, f"one DOS zip in the build: {[z.name for z in zips]}")
+    if len(zips) != 1:
+        return
+    with zipfile.ZipFile(zips[0]) as z:
+        files = {n: z.read(n) for n in z.namelist() if not n.endswith("/")}
+    print(zips[0].name + ":", " ".join(sorted(files)))
+    expected = {"KESTA/" + p.name for p in home.iterdir()}
+    check(set(files) == expected, f"the zip holds the DOS home: {sorted(set(files) ^ expected)}")
+    for name in ("KESTA/README.TXT", "KESTA/MESSAGES.TXT", "KESTA/SHOW.BAT"):
+        check(name in files, f"the zip holds {name}")
+        if name in files:
+            check_dos_text(name, files[name])
+    readme = files.get("KESTA/README.TXT", b"").decode("ascii", errors="replace")
+    for words in README_SAYS:
+        check(words in readme, f"README.TXT says {words!r}")
+    messages = files.get("KESTA/MESSAGES.TXT", b"").decode("ascii", errors="replace")
+    for key in ("F1", "F2", "F3", "F4"):
+        check(re.search(rf"\b{key}\b", messages), f"MESSAGES.TXT names {key}")
+
+
 def main():
     build = Path(sys.argv[1]).resolve()
     home = build / "dos-demo-install"
@@ -94,6 +139,7 @@ def main():
     print("DOS home:", " ".join(names))
     check("SCREEN.VX" in names and "Screen.VX" not in names, "the home holds SCREEN.VX alone")
     check(all(n == n.upper() for n in names), "every name is upper case")
+    check_zip(build, home)
 
     page1 = read_page_source(SOURCE / "demo" / "dos" / "pages" / "1.page")
     check("k" in page1 and page1["k"]["command"] == "SHOW TYPE MESSAGES.TXT",

@@ -37,7 +37,7 @@ Machine::Machine(const std::string& name) {
     fs::copy_file(KESTA_DOS_COM_FILE, folder_ / "C" / "KESTA.COM");
     for (const char* helper : {"RECORD.COM", "STUFFKEY.COM", "DOSCHECK.COM", "SETSTRAT.COM", "PARSENAM.COM",
                                "LATEKEYS.COM", "KEEPTSR.COM", "SETMODE.COM", "PATHCASE.COM", "SNAPTSR.COM",
-                               "FILESVC.COM", "NOSTATE.COM", "CRITTSR.COM"}) {
+                               "FILESVC.COM", "NOSTATE.COM", "CRITTSR.COM", "CPUCHECK.COM"}) {
         fs::copy_file(fs::path(KESTA_DOS_HELPER_DIR) / helper, folder_ / "C" / helper);
     }
 }
@@ -84,7 +84,8 @@ bool Machine::run(const std::vector<std::string>& commands, int timeout_seconds)
         std::ofstream out(conf);
         out << "[sdl]\noutput=surface\n"
                "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
-               "[cpu]\ncore=auto\ncycles=max\n"
+            << (cpu_type_.empty() ? "[cpu]\ncore=auto\n" : "[cpu]\ncore=normal\ncputype=" + cpu_type_ + "\n")
+            << "cycles=max\n"
                "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
                "[autoexec]\n"
             << "mount c \"" << (folder_ / "C").string() << "\"\nc:\n@echo off\n";

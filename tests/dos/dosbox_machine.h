@@ -46,6 +46,10 @@ public:
     // Puts the real companion (the build's TALVERN.EXE) under dos_path.
     void add_companion(const std::string& dos_path = "TALVERN.EXE") const;
 
+    // The processor DOSBox emulates ([cpu] cputype: auto, 386, 386_slow,
+    // 386_prefetch, 486_slow, pentium_slow); runs use the normal core with it.
+    void set_cpu_type(const std::string& type) { cpu_type_ = type; }
+
     // Runs the commands in DOSBox (after mounting and C:) and then exits; false
     // when DOSBox did not finish within the time limit.
     bool run(const std::vector<std::string>& commands, int timeout_seconds = 30) const;
@@ -68,6 +72,7 @@ public:
 private:
     std::filesystem::path host_path(const std::string& dos_path) const;
     std::filesystem::path folder_;
+    std::string cpu_type_;
 };
 
 // Where the DOS programs were built (set by CMake).

@@ -76,7 +76,7 @@ def case_new_home(s):
         check_equal(s.text(row, 6 if left else 45, 3), letter + "  ", "the letter of entry " + letter)
     for k, title in enumerate(TITLES):
         check_equal(s.text(2 * k + 4, 9, 30), title.ljust(30), "title " + chr(ord("a") + k))
-    for row, column, label in ((19, 43, "s  Shell"), (19, 64, "x  Exit"),
+    for row, column, label in ((19, 43, "s  DOS shell"), (19, 64, "x  Exit"),
                                (21, 43, "!  Messages"), (21, 64, "\u25c4  PAGE  \u25ba")):
         check_equal(s.text(row, column, len(label)), label, "the button at %d,%d" % (row, column))
     check(s.text(25, 1, 69).rstrip().endswith("\\new home"), "the status line names the home:\n" + s.snapshot())

@@ -77,7 +77,7 @@ TEST(KestaHome, NewHomeHoldsEveryFileTheMenuAndTalvernRead) {
     EXPECT_EQ(characters_at(screen, 23, 43, 11), std::string(11, ' ')) << "the clock";
     EXPECT_EQ(characters_at(screen, 23, 62, 10), std::string(10, ' ')) << "the date";
     EXPECT_EQ(characters_at(screen, 25, 1, 80), std::string(80, ' ')) << "the status line";
-    EXPECT_TRUE(contains(characters_at(screen, 19, 41, 21), "s  Shell"));
+    EXPECT_TRUE(contains(characters_at(screen, 19, 41, 21), "s  DOS shell"));
     EXPECT_TRUE(contains(characters_at(screen, 19, 62, 18), "x  Exit"));
     EXPECT_TRUE(contains(characters_at(screen, 21, 41, 21), "!  Messages"));
     EXPECT_TRUE(contains(characters_at(screen, 21, 62, 18), "\x11  PAGE  \x10"));

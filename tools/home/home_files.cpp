@@ -54,7 +54,7 @@ DesignedScreen home_screen() {
     // The buttons, each labelled across its whole click region: row 19 shell
     // (41-61) and exit (62-79), row 21 messages (41-61) and page (62-79).
     fill(s, 19, 41, 61, ShellColour);
-    put(s, 19, 43, ShellColour, "s  Shell");
+    put(s, 19, 43, ShellColour, "s  DOS shell");
     fill(s, 19, 62, 79, ExitColour);
     put(s, 19, 64, ExitColour, "x  Exit");
     fill(s, 21, 41, 61, MessagesColour);
