@@ -167,7 +167,6 @@ TEST(VxSource, NewDesignsFillLinesAndHelpfulMessages) {
     ProgramResult of_file = run_program(KESTA_VX, {"show", "--colour=always", "Screen.VX"}, d.folder);
     EXPECT_EQ(of_source.status, 0) << of_source.err;
     EXPECT_EQ(of_source.out, of_file.out);
-    EXPECT_EQ(of_source.out.size(), of_file.out.size());
     EXPECT_GT(of_source.out.size(), 2000u);
     write_file(d.folder + "/bad.vxs", "characters\n|x|\n");
     ProgramResult bad = run_program(KESTA_VX, {"show", "bad.vxs"}, d.folder);

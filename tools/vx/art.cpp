@@ -378,8 +378,22 @@ bool export_format(const std::string& name, ArtFormat& format) {
     return true;
 }
 
+namespace {
+
+// With iCE colours bit 7 of an attribute is a bright background, without
+// them blinking. The screen keeps the bit as it is; the menu shows it as the
+// adapter is set, so a design that wants bright backgrounds is told.
+void note_ice(const DesignedScreen& screen, bool ice, std::vector<std::string>& notes) {
+    long cells = std::count_if(screen.attributes, screen.attributes + ScreenCells, [](uint8_t a) { return a & 0x80; });
+    if (!ice || cells == 0) return;
+    notes.push_back("the art asks for iCE colours: " + std::to_string(cells) +
+                    " cells have bit 7 set for a bright background, which an adapter set to blink shows blinking");
+}
+
+}  // namespace
+
 bool import_art(const std::string& data, ArtFormat format, DesignedScreen& screen,
-                std::vector<std::string>& warnings, std::string& error) {
+                std::vector<std::string>& warnings, std::vector<std::string>& notes, std::string& error) {
     blank(screen);
     Sauce sauce;
     std::string art = strip_sauce(data, sauce);
@@ -388,7 +402,9 @@ bool import_art(const std::string& data, ArtFormat format, DesignedScreen& scree
             error = "has no XBin signature (XBIN and 0x1A) at its start";
             return false;
         }
-        return import_xbin(art, screen, warnings, error);
+        if (!import_xbin(art, screen, warnings, error)) return false;
+        note_ice(screen, art.size() > 10 && (static_cast<uint8_t>(art[10]) & 8), notes);
+        return true;
     }
     if (format == ArtFormat::Binary) {
         // A binary screen is 160 bytes a row unless its SAUCE record says
@@ -396,14 +412,14 @@ bool import_art(const std::string& data, ArtFormat format, DesignedScreen& scree
         int width = ScreenColumns;
         if (sauce.present && sauce.data_type == 5 && sauce.file_type > 0) width = sauce.file_type * 2;
         read_pairs(art, 0, width, screen);
+        note_ice(screen, sauce.present && (sauce.flags & 1), notes);
         return true;
     }
     int width = ScreenColumns;
     if (sauce.present && sauce.data_type == 1 && sauce.width > 0) width = std::min(sauce.width, 9999);
     AnsiReader reader(screen, width, warnings);
     reader.read(art);
-    // With iCE colours bit 7 is a bright background, without it blinking;
-    // the bit is the same, and the menu shows it as the adapter is set.
+    note_ice(screen, sauce.present && (sauce.flags & 1), notes);
     return true;
 }
 

@@ -29,10 +29,10 @@ bool export_format(const std::string& name, ArtFormat& format);
 // Reads art into screen: the first 25 rows and 80 columns; cells the art does
 // not reach are blanks in light grey on black. Warnings (an unknown escape
 // sequence, an XBin's palette or font that a screen cannot keep) are added to
-// warnings, each once. False with error set when the file cannot be read as
-// that format (an XBin cut short).
+// warnings, each once; notes (iCE colours asked for) to notes. False with
+// error set when the file cannot be read as that format (an XBin cut short).
 bool import_art(const std::string& data, ArtFormat format, DesignedScreen& screen,
-                std::vector<std::string>& warnings, std::string& error);
+                std::vector<std::string>& warnings, std::vector<std::string>& notes, std::string& error);
 
 // The screen as a file of that format: a binary screen of 4000 bytes; an XBin
 // of 80 x 25 with neither palette nor font; ANSI with the fewest SGR changes,

@@ -245,9 +245,11 @@ int import_art_file(const Arguments& args) {
     }
     ArtFormat format = art_format(args.input, input.data);
     DesignedScreen screen;
-    std::vector<std::string> warnings;
-    if (!import_art(input.data, format, screen, warnings, error)) return fail(name_of(args.input) + ": " + error);
+    std::vector<std::string> warnings, notes;
+    if (!import_art(input.data, format, screen, warnings, notes, error))
+        return fail(name_of(args.input) + ": " + error);
     for (const std::string& w : warnings) warn(Program, name_of(args.input) + ": " + w);
+    for (const std::string& n : notes) note(Program, name_of(args.input) + ": " + n);
     int status = write_result(args.output, format_screen_source(screen), &input);
     if (status != ExitSuccess) return status;
     size_t size = encode_screen(screen).size();
