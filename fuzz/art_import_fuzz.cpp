@@ -1,6 +1,6 @@
 // Fuzzes kesta-vx's art readers: any bytes as ANSI art, a binary screen or an
 // XBin. What they read exports and reads back to the same screen, and its
-// source parses back to it.
+// source parses back to it; fitted, it fits.
 #include <stdint.h>
 #include <string.h>
 
@@ -54,5 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         FUZZ_CHECK(same_screen(expected, again), "export and import give the screen back");
     }
+    fit_screen(screen);
+    FUZZ_CHECK(encode_screen(screen).size() <= static_cast<size_t>(PackedScreenBytes), "a fitted screen fits");
     return 0;
 }

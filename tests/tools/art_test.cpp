@@ -267,3 +267,64 @@ TEST(VxArt, AScreenTooBigSaysHowFarOverAndWhichRows) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string pairs_of(const DesignedScreen& screen) {
+    std::string bin;
+    for (int c = 0; c < ScreenCells; ++c) bin += static_cast<char>(screen.characters[c]), bin += static_cast<char>(screen.attributes[c]);
+    return bin;
+}
+
+TEST(VxArt, FitWritesAScreenThatFitsAndChangesWhatShowsLeast) {
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
+    // Blanks in every foreground on two backgrounds, with a row of full blocks
+    // on every background: too big, yet no change of colour can be seen.
+    DesignedScreen hidden;
+    for (int c = 0; c < ScreenCells; ++c) {
+        bool blocks = c / ScreenColumns == 12;
+        hidden.characters[c] = blocks ? 0xDB : ' ';
+        hidden.attributes[c] = static_cast<uint8_t>(blocks ? 0x0E | ((c % 7) << 4) : (c % 16) | (c < 1000 ? 0x10 : 0x20));
+    }
+    ASSERT_GT(encode_screen(hidden).size(), 548u);
+    // Four busy rows of letters in changing colours, the rest plain.
+    DesignedScreen busy;
+    memset(busy.characters, ' ', ScreenCells);
+    memset(busy.attributes, 0x17, ScreenCells);
+    for (int row : {3, 8, 17, 21})
+        for (int c = 0; c < ScreenColumns; ++c) {
+            busy.characters[row * ScreenColumns + c] = static_cast<uint8_t>('A' + c % 2);
+            busy.attributes[row * ScreenColumns + c] = static_cast<uint8_t>(0x10 | (c % 3 + 1));
+        }
+    ASSERT_GT(encode_screen(busy).size(), 548u);
+
+    for (const DesignedScreen* screen : {&hidden, &busy}) {
+        bool invisible = screen == &hidden;
+        write_file(folder + "/art.bin", pairs_of(*screen));
+        ProgramResult r = run_program(KESTA_VX, {"import", "--fit", "art.bin", "-o", "fit.vxs"}, folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.err, "note: art.bin: the screen encodes to ")) << r.err;
+        EXPECT_EQ(contains(r.err, "nothing that can be seen changed"), invisible) << r.err;
+        EXPECT_FALSE(contains(r.err, "warning")) << r.err;
+        ProgramResult encoded = run_program(KESTA_VX, {"encode", "fit.vxs", "-o", "fit.VX"}, folder);
+        EXPECT_EQ(encoded.status, 0) << encoded.err;
+        DesignedScreen fit;
+        std::string error;
+        ASSERT_TRUE(parse_screen_source(read_file(folder + "/fit.vxs"), fit, error)) << error;
+        for (int c = 0; c < ScreenCells; ++c) {
+            int row = c / ScreenColumns;
+            if (!invisible && (row == 3 || row == 8 || row == 17 || row == 21)) continue;  // where it may lose detail
+            // Glyphs stay, and what shows of a colour: the background of a
+            // blank, the foreground of a full block.
+            EXPECT_EQ(fit.characters[c], screen->characters[c]) << c;
+            int shown = screen->characters[c] == 0xDB ? 0x0F : 0xF0;
+            EXPECT_EQ(fit.attributes[c] & shown, screen->attributes[c] & shown) << c;
+        }
+    }
+    ProgramResult refused = run_program(KESTA_VX, {"encode", "--fit", "fit.vxs", "-o", "x.VX"}, folder);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(contains(refused.err, "--fit belongs to import")) << refused.err;
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -440,4 +441,101 @@ std::string export_art(const DesignedScreen& screen, ArtFormat format, std::vect
         return out + pairs;
     }
     return export_ansi(screen, warnings);
+}
+
+namespace {
+
+// How much of a cell a glyph covers with its foreground, roughly.
+double ink(uint8_t glyph) {
+    switch (glyph) {
+    case 0x00: case 0x20: case 0xFF: return 0.0;
+    case 0xB0: return 0.25;
+    case 0xB1: return 0.5;
+    case 0xB2: return 0.75;
+    case 0xDB: return 1.0;
+    case 0xDC: case 0xDD: case 0xDE: case 0xDF: return 0.5;
+    default: return 0.3;
+    }
+}
+
+// The brightness of the adapter's 16 colours (0 black .. 1 bright white).
+double brightness(int colour) {
+    static const double table[16] = {0.0,  0.07, 0.39, 0.47, 0.2,  0.27, 0.35, 0.67,
+                                     0.33, 0.45, 0.8,  0.87, 0.53, 0.6,  0.93, 1.0};
+    return table[colour & 15];
+}
+
+double look(uint8_t glyph, uint8_t attribute) {
+    double share = ink(glyph);
+    return share * brightness(attribute & 15) + (1 - share) * brightness((attribute >> 4) & 7);
+}
+
+bool fits(const DesignedScreen& screen) { return encode_screen(screen).size() <= static_cast<size_t>(PackedScreenBytes); }
+
+}  // namespace
+
+int fit_screen(DesignedScreen& screen) {
+    // Colours that cannot be seen: evened out to the left neighbour's, which
+    // makes runs longer and changes nothing on the screen.
+    for (int c = 1; c < ScreenCells; ++c) {
+        double share = ink(screen.characters[c]);
+        uint8_t& a = screen.attributes[c];
+        uint8_t left = screen.attributes[c - 1];
+        if (share == 0.0) a = static_cast<uint8_t>((a & 0xF0) | (left & 0x0F));
+        if (share == 1.0 && !(a & 0x80) && !(left & 0x80)) a = static_cast<uint8_t>((a & 0x8F) | (left & 0x70));
+    }
+    if (fits(screen)) return 0;
+    // Then the least visible differences: runs of like cells, each next to
+    // the run before it, weighed by how far their looks are apart; the nearest
+    // pair becomes one run in the look of the longer of the two, so nothing
+    // moves. The runs are found again after each pass, until the screen fits;
+    // a screen of one run always does.
+    struct Boundary {
+        double difference;
+        int start;  // first cell of the later run
+    };
+    std::vector<bool> touched(ScreenCells, false);
+    auto same = [&](int a, int b) {
+        return screen.characters[a] == screen.characters[b] && screen.attributes[a] == screen.attributes[b];
+    };
+    while (!fits(screen)) {
+        std::vector<int> starts(1, 0), run_of(ScreenCells, 0);
+        for (int c = 1; c < ScreenCells; ++c) {
+            if (!same(c, c - 1)) starts.push_back(c);
+            run_of[c] = static_cast<int>(starts.size()) - 1;
+        }
+        starts.push_back(ScreenCells);
+        std::vector<Boundary> boundaries;
+        for (size_t r = 1; r + 1 < starts.size(); ++r) {
+            int c = starts[r];
+            boundaries.push_back({std::abs(look(screen.characters[c], screen.attributes[c]) -
+                                           look(screen.characters[c - 1], screen.attributes[c - 1])),
+                                  c});
+        }
+        std::stable_sort(boundaries.begin(), boundaries.end(),
+                         [](const Boundary& a, const Boundary& b) { return a.difference < b.difference; });
+        std::vector<bool> merged(starts.size(), false);  // runs changed in this pass
+        size_t next = 0;
+        while (!fits(screen) && next < boundaries.size()) {
+            // Sixteen merges at a time, the encoding measured again after each batch.
+            for (int done = 0; done < 16 && next < boundaries.size(); ++next) {
+                int later = run_of[boundaries[next].start], earlier = later - 1;
+                if (merged[later] || merged[earlier]) continue;
+                merged[later] = merged[earlier] = true;
+                int earlier_length = starts[later] - starts[earlier], later_length = starts[later + 1] - starts[later];
+                int from = earlier_length >= later_length ? starts[earlier] : starts[later];
+                int first = earlier_length >= later_length ? starts[later] : starts[earlier];
+                int last = earlier_length >= later_length ? starts[later + 1] : starts[later];
+                uint8_t glyph = screen.characters[from], attribute = screen.attributes[from];
+                for (int c = first; c < last; ++c) {
+                    screen.characters[c] = glyph;
+                    screen.attributes[c] = attribute;
+                    touched[c] = true;
+                }
+                ++done;
+            }
+        }
+    }
+    int changed = static_cast<int>(std::count(touched.begin(), touched.end(), true));
+    return changed;
 }

@@ -43,3 +43,11 @@ bool import_art(const std::string& data, ArtFormat format, DesignedScreen& scree
 std::string export_art(const DesignedScreen& screen, ArtFormat format, std::vector<std::string>& warnings);
 
 #endif
+
+// Changes screen until it encodes into the 548 bytes of Screen.VX, as little
+// as can be seen: first the colours that cannot show (the foreground of a
+// blank, the background of a full block) take their left neighbour's, then
+// neighbouring runs of cells whose looks are nearest become one run in the
+// look of the longer, nearest first. Returns how many cells changed in how
+// they look.
+int fit_screen(DesignedScreen& screen);

@@ -25,8 +25,10 @@ const char Usage[] =
     "       kesta-vx decode FILE [-o SOURCE]  write the source of a Screen.VX file\n"
     "                                         (standard output without -o)\n"
     "       kesta-vx show [OPTIONS] FILE      preview a Screen.VX file or a source\n"
-    "       kesta-vx import ART -o SOURCE     write the source of an ANSI, binary\n"
-    "                                         screen (.bin) or XBin (.xb) file\n"
+    "       kesta-vx import [--fit] ART -o SOURCE\n"
+    "                                         write the source of an ANSI, binary\n"
+    "                                         screen (.bin) or XBin (.xb) file;\n"
+    "                                         --fit: the nearest screen that fits\n"
     "       kesta-vx export FILE -o OUT       write a Screen.VX file or a source as\n"
     "                                         ANSI (.ans), binary screen (.bin) or\n"
     "                                         XBin (.xb), by OUT's ending\n"
@@ -62,6 +64,7 @@ struct Arguments {
     bool areas = false;
     bool colour_given = false;
     bool force = false;
+    bool fit = false;
     When colour = When::Auto;
 };
 
@@ -82,6 +85,8 @@ std::string parse_arguments(int argc, char** argv, Arguments& args) {
             args.has_output = true;
         } else if (a == "--force") {
             args.force = true;
+        } else if (a == "--fit") {
+            args.fit = true;
         } else if (a == "--mono") {
             args.mono = true;
         } else if (a == "--areas") {
@@ -118,6 +123,7 @@ std::string parse_arguments(int argc, char** argv, Arguments& args) {
         return "export writes .ans, .bin or .xb; the ending of -o " + args.output + " names none of them";
     if (args.command == "show" && args.has_output) return "show writes no file";
     if (args.command != "new" && args.force) return "--force belongs to new";
+    if (args.command != "import" && args.fit) return "--fit belongs to import";
     if (args.command != "show" && (args.mono || args.areas || args.colour_given))
         return "--mono, --areas and --colour belong to show";
     return "";
@@ -250,6 +256,12 @@ int import_art_file(const Arguments& args) {
         return fail(name_of(args.input) + ": " + error);
     for (const std::string& w : warnings) warn(Program, name_of(args.input) + ": " + w);
     for (const std::string& n : notes) note(Program, name_of(args.input) + ": " + n);
+    size_t before = encode_screen(screen).size();
+    int changed = args.fit && before > static_cast<size_t>(PackedScreenBytes) ? fit_screen(screen) : 0;
+    if (args.fit && before > static_cast<size_t>(PackedScreenBytes))
+        note(Program, name_of(args.input) + ": " + over_size(before) + "; --fit evened out colours that cannot be seen" +
+                          (changed > 0 ? " and changed how " + std::to_string(changed) + " cells look"
+                                       : ", and nothing that can be seen changed"));
     int status = write_result(args.output, format_screen_source(screen), &input);
     if (status != ExitSuccess) return status;
     size_t size = encode_screen(screen).size();
