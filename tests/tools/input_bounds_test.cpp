@@ -39,9 +39,13 @@ TEST(InputBounds, EndlessAndOversizedInputsAreRefused) {
     const std::string screen_file = ": more than 65536 bytes; a Screen.VX file holds 548\n";
     const std::string page_file = ": more than 65536 bytes; a page file holds 1530\n";
     const std::string source = ": more than 1048576 bytes, more than any source; nothing written\n";
+    const std::string screen_or_source = ": more than 1048576 bytes, more than a source or a Screen.VX file holds\n";
+    const std::string art = ": more than 1048576 bytes (1 MiB), more than any art file this reads; nothing written\n";
     const Case cases[] = {
         {KESTA_VX, {"decode", "/dev/zero", "-o", "out"}, "kesta-vx: /dev/zero" + screen_file},
-        {KESTA_VX, {"show", "huge"}, "kesta-vx: huge" + screen_file},
+        {KESTA_VX, {"show", "huge"}, "kesta-vx: huge" + screen_or_source},
+        {KESTA_VX, {"export", "huge", "-o", "out.bin"}, "kesta-vx: huge" + screen_or_source},
+        {KESTA_VX, {"import", "huge", "-o", "out"}, "kesta-vx: huge" + art},
         {KESTA_VX, {"encode", "/dev/zero", "-o", "out"}, "kesta-vx: /dev/zero" + source},
         {KESTA_VX, {"encode", "huge", "-o", "out"}, "kesta-vx: huge" + source},
         {KESTA_PAGE, {"write", "/dev/zero", "-o", "out"}, "kesta-page: /dev/zero" + source},

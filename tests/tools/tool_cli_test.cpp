@@ -161,10 +161,18 @@ TEST(VxSource, NewDesignsFillLinesAndHelpfulMessages) {
         EXPECT_EQ(error, r.second);
     }
 
-    // A source given to show, by mistake; bytes after the 548th noted.
-    ProgramResult wrong = run_program(KESTA_VX, {"show", "new.vxs"}, d.folder);
-    EXPECT_EQ(wrong.status, 1);
-    EXPECT_TRUE(contains(wrong.err, "new.vxs looks like a screen source, not a Screen.VX file")) << wrong.err;
+    // show previews a source as it previews the file it encodes to, and
+    // names the line of a source it cannot read; bytes after the 548th noted.
+    ProgramResult of_source = run_program(KESTA_VX, {"show", "--colour=always", "new.vxs"}, d.folder);
+    ProgramResult of_file = run_program(KESTA_VX, {"show", "--colour=always", "Screen.VX"}, d.folder);
+    EXPECT_EQ(of_source.status, 0) << of_source.err;
+    EXPECT_EQ(of_source.out, of_file.out);
+    EXPECT_GT(of_source.out.size(), 2000u);
+    write_file(d.folder + "/bad.vxs", "characters\n|x|\n");
+    ProgramResult bad = run_program(KESTA_VX, {"show", "bad.vxs"}, d.folder);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "kesta-vx: bad.vxs: line 2: the row has 1 cells, not 80\n");
+    EXPECT_EQ(bad.out, "");
     write_file(d.folder + "/long.vx", read_file(d.folder + "/Screen.VX") + "tail");
     ProgramResult tail = run_program(KESTA_VX, {"decode", "long.vx"}, d.folder);
     EXPECT_EQ(tail.status, 0);

@@ -1,4 +1,5 @@
-// kesta-vx: encodes a designed background into "Screen.VX", decodes one back, previews one.
+// kesta-vx: encodes a designed background into "Screen.VX", decodes one back, previews one,
+// and brings backgrounds in from art files and out to them.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +13,7 @@
 #include "tools/common/cli.h"
 #include "tools/common/files.h"
 #include "codepage/shown_text.h"
+#include "tools/vx/art.h"
 #include "tools/vx/screen_source.h"
 
 namespace {
@@ -22,7 +24,14 @@ const char Usage[] =
     "usage: kesta-vx encode SOURCE -o FILE    encode a screen source into a Screen.VX file\n"
     "       kesta-vx decode FILE [-o SOURCE]  write the source of a Screen.VX file\n"
     "                                         (standard output without -o)\n"
-    "       kesta-vx show [OPTIONS] FILE      preview a Screen.VX file\n"
+    "       kesta-vx show [OPTIONS] FILE      preview a Screen.VX file or a source\n"
+    "       kesta-vx import [--fit] ART -o SOURCE\n"
+    "                                         write the source of an ANSI, binary\n"
+    "                                         screen (.bin) or XBin (.xb) file;\n"
+    "                                         --fit: the nearest screen that fits\n"
+    "       kesta-vx export FILE -o OUT       write a Screen.VX file or a source as\n"
+    "                                         ANSI (.ans), binary screen (.bin) or\n"
+    "                                         XBin (.xb), by OUT's ending\n"
     "       kesta-vx new [-o SOURCE] [--force] write a source to start a design from\n"
     "                                         (an existing SOURCE only with --force)\n"
     "       kesta-vx --help | --version\n"
@@ -55,6 +64,7 @@ struct Arguments {
     bool areas = false;
     bool colour_given = false;
     bool force = false;
+    bool fit = false;
     When colour = When::Auto;
 };
 
@@ -75,6 +85,8 @@ std::string parse_arguments(int argc, char** argv, Arguments& args) {
             args.has_output = true;
         } else if (a == "--force") {
             args.force = true;
+        } else if (a == "--fit") {
+            args.fit = true;
         } else if (a == "--mono") {
             args.mono = true;
         } else if (a == "--areas") {
@@ -94,7 +106,8 @@ std::string parse_arguments(int argc, char** argv, Arguments& args) {
     args.command = words[0];
     if (args.command == "new") {
         if (words.size() != 1) return "new takes no file but -o";
-    } else if (args.command == "encode" || args.command == "decode" || args.command == "show") {
+    } else if (args.command == "encode" || args.command == "decode" || args.command == "show" ||
+               args.command == "import" || args.command == "export") {
         if (words.size() != 2) return args.command + " takes one file";
         args.input = words[1];
     } else {
@@ -102,8 +115,15 @@ std::string parse_arguments(int argc, char** argv, Arguments& args) {
     }
     if (args.command == "encode" && !args.has_output)
         return "encode needs -o FILE (-o - for standard output)";
+    if ((args.command == "import" || args.command == "export") && !args.has_output)
+        return args.command + " needs -o " + (args.command == "import" ? "SOURCE" : "OUT") +
+               " (-o - for standard output)";
+    ArtFormat format;
+    if (args.command == "export" && !export_format(args.output, format))
+        return "export writes .ans, .bin or .xb; the ending of -o " + args.output + " names none of them";
     if (args.command == "show" && args.has_output) return "show writes no file";
     if (args.command != "new" && args.force) return "--force belongs to new";
+    if (args.command != "import" && args.fit) return "--fit belongs to import";
     if (args.command != "show" && (args.mono || args.areas || args.colour_given))
         return "--mono, --areas and --colour belong to show";
     return "";
@@ -136,6 +156,23 @@ int write_result(const std::string& path, const std::string& data, const InputFi
     return ExitSuccess;
 }
 
+std::string over_size(size_t size) {
+    return "the screen encodes to " + std::to_string(size) + " bytes, " +
+           std::to_string(size - PackedScreenBytes) + " more than the 548 that fit";
+}
+
+// Where the bytes go: the rows that cost most, with their share.
+void report_costly_rows(const DesignedScreen& screen) {
+    std::vector<RowCost> rows = row_costs(screen);
+    std::stable_sort(rows.begin(), rows.end(), [](const RowCost& a, const RowCost& b) {
+        return a.characters + a.colours > b.characters + b.colours;
+    });
+    fprintf(stderr, "kesta-vx: the rows that cost most (every colour or glyph change costs bytes):\n");
+    for (int i = 0; i < 5; ++i)
+        fprintf(stderr, "  row %2d: %3d bytes (%d for glyphs, %d for colours)\n", rows[i].row,
+                rows[i].characters + rows[i].colours, rows[i].characters, rows[i].colours);
+}
+
 int encode(const Arguments& args) {
     InputFile input;
     std::string error;
@@ -147,18 +184,8 @@ int encode(const Arguments& args) {
     if (!parse_screen_source(input.data, screen, error)) return fail(name_of(args.input) + ": " + error);
     std::vector<uint8_t> packed = encode_screen(screen);
     if (packed.size() > static_cast<size_t>(PackedScreenBytes)) {
-        fail(name_of(args.input) + ": the screen encodes to " + std::to_string(packed.size()) +
-             " bytes, " + std::to_string(packed.size() - PackedScreenBytes) +
-             " more than the 548 that fit; nothing written");
-        // Where the bytes go: the rows that cost most, with their share.
-        std::vector<RowCost> rows = row_costs(screen);
-        std::stable_sort(rows.begin(), rows.end(), [](const RowCost& a, const RowCost& b) {
-            return a.characters + a.colours > b.characters + b.colours;
-        });
-        fprintf(stderr, "kesta-vx: the rows that cost most (every colour or glyph change costs bytes):\n");
-        for (int i = 0; i < 5; ++i)
-            fprintf(stderr, "  row %2d: %3d bytes (%d for glyphs, %d for colours)\n", rows[i].row,
-                    rows[i].characters + rows[i].colours, rows[i].characters, rows[i].colours);
+        fail(name_of(args.input) + ": " + over_size(packed.size()) + "; nothing written");
+        report_costly_rows(screen);
         return ExitFailure;
     }
     size_t used = packed.size();
@@ -195,6 +222,70 @@ int decode(const Arguments& args) {
     return ExitSuccess;
 }
 
+// A screen from a Screen.VX file or from a source, whichever the file holds.
+bool load_screen(const std::string& path, DesignedScreen& screen, InputFile& input, std::string& error) {
+    if (!read_input(path, input, SourceBytesMax, error)) {
+        error = name_of(path) + ": " + error + ", more than a source or a Screen.VX file holds";
+        return false;
+    }
+    if (looks_like_screen_source(input.data)) {
+        if (parse_screen_source(input.data, screen, error)) return true;
+        error = name_of(path) + ": " + error;
+        return false;
+    }
+    if (input.data.size() < static_cast<size_t>(PackedScreenBytes) || input.data.size() > PackedFileBytesMax) {
+        error = name_of(path) + ": holds " + std::to_string(input.data.size()) +
+                " bytes; neither a screen source nor a Screen.VX file of 548";
+        return false;
+    }
+    unpack_screen(reinterpret_cast<const uint8_t*>(input.data.data()), screen);
+    return true;
+}
+
+int import_art_file(const Arguments& args) {
+    InputFile input;
+    std::string error;
+    if (!read_input(args.input, input, ArtBytesMax, error)) {
+        if (input.too_long) error += " (1 MiB), more than any art file this reads; nothing written";
+        return fail(name_of(args.input) + ": " + error);
+    }
+    ArtFormat format = art_format(args.input, input.data);
+    DesignedScreen screen;
+    std::vector<std::string> warnings, notes;
+    if (!import_art(input.data, format, screen, warnings, notes, error))
+        return fail(name_of(args.input) + ": " + error);
+    for (const std::string& w : warnings) warn(Program, name_of(args.input) + ": " + w);
+    for (const std::string& n : notes) note(Program, name_of(args.input) + ": " + n);
+    size_t before = encode_screen(screen).size();
+    int changed = args.fit && before > static_cast<size_t>(PackedScreenBytes) ? fit_screen(screen) : 0;
+    if (args.fit && before > static_cast<size_t>(PackedScreenBytes))
+        note(Program, name_of(args.input) + ": " + over_size(before) + "; --fit evened out colours that cannot be seen" +
+                          (changed > 0 ? " and changed how " + std::to_string(changed) + " cells look"
+                                       : ", and nothing that can be seen changed"));
+    int status = write_result(args.output, format_screen_source(screen), &input);
+    if (status != ExitSuccess) return status;
+    size_t size = encode_screen(screen).size();
+    if (size > static_cast<size_t>(PackedScreenBytes)) {
+        warn(Program, name_of(args.input) + ": " + over_size(size) +
+                          "; the source is written, but encode will refuse it until it is simpler");
+        report_costly_rows(screen);
+    }
+    return ExitSuccess;
+}
+
+int export_art_file(const Arguments& args) {
+    InputFile input;
+    std::string error;
+    DesignedScreen screen;
+    if (!load_screen(args.input, screen, input, error)) return fail(error);
+    ArtFormat format = ArtFormat::Ansi;
+    export_format(args.output, format);
+    std::vector<std::string> warnings;
+    std::string art = export_art(screen, format, warnings);
+    for (const std::string& w : warnings) warn(Program, output_name(args.output) + ": " + w);
+    return write_result(args.output, art, &input);
+}
+
 bool colour_wanted(When when) {
     if (when != When::Auto) return when == When::Always;
     const char* no_colour = getenv("NO_COLOR");
@@ -207,12 +298,8 @@ bool colour_wanted(When when) {
 int show(const Arguments& args) {
     InputFile input;
     std::string error;
-    if (!read_packed(args.input, input, error)) return fail(error);
-    if (looks_like_screen_source(input.data))
-        return fail(name_of(args.input) + " looks like a screen source, not a Screen.VX file; "
-                    "encode it first (kesta-vx encode " + args.input + " -o Screen.VX)");
     DesignedScreen screen;
-    unpack_screen(reinterpret_cast<const uint8_t*>(input.data.data()), screen);
+    if (!load_screen(args.input, screen, input, error)) return fail(error);
     PreviewOptions options;
     options.colour = colour_wanted(args.colour);
     options.mono = args.mono;
@@ -247,6 +334,8 @@ int tool_main(int argc, char** argv) {
     if (args.command == "encode") return encode(args);
     if (args.command == "decode") return decode(args);
     if (args.command == "new") return new_source(args);
+    if (args.command == "import") return import_art_file(args);
+    if (args.command == "export") return export_art_file(args);
     return show(args);
 }
 
