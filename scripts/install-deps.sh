@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libncurses-dev libreadline-dev tmux dosbox python3
           nano ncal bc man-db procps dialog whiptail less strace
-          xvfb xterm xdotool x11-utils fonts-dejavu-core "$@")
+          xvfb xterm xdotool x11-utils fonts-dejavu-core lintian "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
