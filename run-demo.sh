@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds Menu Kesta and starts it on the demo
-# home (build/demo), which the menu sees as drive D:. Arguments go to the menu
-# (./run-demo.sh /mo for the monochrome scheme).
+# Installs what the demo needs, builds the menu, its companion and the demo
+# home (build/demo) and starts the menu there; it sees the home as drive D:.
+# Arguments go to the menu (./run-demo.sh /mo for the monochrome scheme).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
-scripts/install-deps.sh
+scripts/install-deps.sh --demo
 cmake -S . -B build
-cmake --build build -j "$(nproc)"
+# Only what the demo needs (demo-run: the menu, its command interpreter, the
+# companion, and the demo home with the two tools that write its background and
+# pages); ./run-tests.sh builds everything else.
+cmake --build build -j "$(nproc)" --target demo-run
 demo="$root/build/demo"
 case "$demo" in
     *';'* | *'='*)

@@ -2,7 +2,7 @@
 # Proves that the Debian package installs on a fresh Debian 12 and that
 # kesta-demo starts there, as root (it runs debootstrap, mount and chroot):
 #
-#   sudo scripts/check-deb-install.sh build/kesta_0.1_amd64.deb
+#   sudo scripts/check-deb-install.sh build/kesta_0.1-1_amd64.deb
 #
 # 1. debootstrap --variant=minbase bookworm into a new folder (KESTA_ROOTFS, or
 #    a temporary one; removed at the end unless KEEP_ROOTFS=1);

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when any is missing.
 # Extra package names given as arguments are installed too (CI adds the fuzzers').
+#   scripts/install-deps.sh [--demo] [package ...]
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libgmock-dev libncurses-dev libreadline-dev tmux dosbox python3
-          nano ncal bc man-db procps dialog whiptail less strace mandoc bash-completion
-          xvfb xterm xdotool x11-utils fonts-dejavu-core "$@")
+# --demo: only what building the menu and running the demo home need (what
+# run-demo.sh asks for): the compiler, CMake, terminfo and readline, and the
+# programs the demo's pages start.
+demo_packages=(cmake g++ make libncurses-dev libreadline-dev nano ncal bc man-db procps less)
+if [ "${1-}" = --demo ]; then
+  shift
+  packages=("${demo_packages[@]}" "$@")
+else
+  packages=("${demo_packages[@]}" libgtest-dev libgmock-dev tmux dosbox python3 dialog whiptail strace
+            xvfb xterm xdotool x11-utils fonts-dejavu-core lintian mandoc bash-completion "$@")
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
