@@ -225,26 +225,20 @@ bool parse_home_source(const std::string& source, std::vector<HomePage>& pages, 
         size_t start;
     };
     std::vector<Section> sections;
-    size_t start = 0;
-    int number = 1;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        size_t stop = end;
-        if (stop > start && text[stop - 1] == '\r') --stop;
-        std::string line = text.substr(start, stop - start);
+    bool stray = false;
+    for_each_line_at(text, [&](int number, size_t start, const std::string& line) {
+        if (stray) return;
         if (is_page_line(line)) {
             sections.push_back({number, start});
         } else if (sections.empty()) {
             std::string word = trim(line);
             if (!word.empty() && word[0] != '#') {
                 error = at_line(number, "each page starts with a \"page = N\" line");
-                return false;
+                stray = true;
             }
         }
-        start = end + 1;
-        ++number;
-    }
+    });
+    if (stray) return false;
     for (size_t i = 0; i < sections.size(); ++i) {
         size_t to = i + 1 < sections.size() ? sections[i + 1].start : text.size();
         HomePage page;
