@@ -67,6 +67,22 @@ def wait_menu(s):
     s.wait_text(4, 9, TITLES[0])
 
 
+def show_messages_and_exit(s):
+    """Entry c (the home's show helper keeps df's table until Enter), "!" (the
+    home's TALVERN.exe, a link to talvern, shows MESSAGES.TXT), then x."""
+    s.keys("c")
+    s.wait_for("df's table", lambda: "Filesystem" in s.snapshot()
+               and "Press Enter to return to the menu" in s.snapshot())
+    s.keys("Enter")
+    wait_menu(s)
+    s.keys("!")
+    s.wait_for("TALVERN's messages", lambda: "Welcome to your Menu Kesta home." in s.snapshot())
+    s.keys("Escape")
+    wait_menu(s)
+    s.keys("x")
+    check_equal(s.exit_status(), 0, "the menu's exit status")
+
+
 def case_new_home(s):
     wait_menu(s)
     for k in range(17):
@@ -86,19 +102,7 @@ def case_new_home(s):
                and "Screen.VX" in s.snapshot())
     s.keys("q")
     wait_menu(s)
-    # c: the home's show helper keeps df's table until Enter.
-    s.keys("c")
-    s.wait_for("df's table", lambda: "Filesystem" in s.snapshot()
-               and "Press Enter to return to the menu" in s.snapshot())
-    s.keys("Enter")
-    wait_menu(s)
-    # !: the home's TALVERN.exe (a link to talvern) shows MESSAGES.TXT.
-    s.keys("!")
-    s.wait_for("TALVERN's messages", lambda: "Welcome to your Menu Kesta home." in s.snapshot())
-    s.keys("Escape")
-    wait_menu(s)
-    s.keys("x")
-    check_equal(s.exit_status(), 0, "the menu's exit status")
+    show_messages_and_exit(s)
 
 
 def case_shared_home(s):
@@ -108,17 +112,7 @@ def case_shared_home(s):
     for name in ("Screen.VX", "1", "MESSAGES.TXT", "show"):
         check_equal(os.stat(os.path.join(s.home, name)).st_uid, 0, name + "'s owner")
     wait_menu(s)
-    s.keys("c")
-    s.wait_for("df's table", lambda: "Filesystem" in s.snapshot()
-               and "Press Enter to return to the menu" in s.snapshot())
-    s.keys("Enter")
-    wait_menu(s)
-    s.keys("!")
-    s.wait_for("TALVERN's messages", lambda: "Welcome to your Menu Kesta home." in s.snapshot())
-    s.keys("Escape")
-    wait_menu(s)
-    s.keys("x")
-    check_equal(s.exit_status(), 0, "the menu's exit status")
+    show_messages_and_exit(s)
 
 
 def nobody():
