@@ -1,5 +1,6 @@
 // kesta-vx: encodes a designed background into "Screen.VX", decodes one back, previews one,
 // and brings backgrounds in from art files and out to them.
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +15,7 @@
 #include "tools/common/files.h"
 #include "codepage/shown_text.h"
 #include "tools/vx/art.h"
+#include "tools/vx/png_export.h"
 #include "tools/vx/screen_source.h"
 
 namespace {
@@ -31,7 +33,8 @@ const char Usage[] =
     "                                         --fit: the nearest screen that fits\n"
     "       kesta-vx export FILE -o OUT       write a Screen.VX file or a source as\n"
     "                                         ANSI (.ans), binary screen (.bin) or\n"
-    "                                         XBin (.xb), by OUT's ending\n"
+    "                                         XBin (.xb) or a PNG picture (.png),\n"
+    "                                         by OUT's ending\n"
     "       kesta-vx new [-o SOURCE] [--force] write a source to start a design from\n"
     "                                         (an existing SOURCE only with --force)\n"
     "       kesta-vx --help | --version\n"
@@ -42,6 +45,10 @@ const char Usage[] =
     "  --mono         every cell light grey on black, as the menu's /mo\n"
     "  --areas        the menu's titles, clock, date and status line in place,\n"
     "                 the buttons' click regions underlined, and a legend\n"
+    "\n"
+    "export option:\n"
+    "  --bits=8|9     a PNG's cells 8 or 9 pixels wide (the default 9, as VGA\n"
+    "                 text mode shows them)\n"
     "\n"
     "A FILE or SOURCE of \"-\" is standard input or standard output.\n"
     "Exit status: 0 done, 1 failed, 2 a command line that was refused.\n";
@@ -65,8 +72,17 @@ struct Arguments {
     bool colour_given = false;
     bool force = false;
     bool fit = false;
+    int bits = 9;
+    bool bits_given = false;
     When colour = When::Auto;
 };
+
+bool is_png_name(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return end == ".png";
+}
 
 // Returns an empty string when the arguments are well formed, else the reason.
 std::string parse_arguments(int argc, char** argv, Arguments& args) {
@@ -87,6 +103,11 @@ std::string parse_arguments(int argc, char** argv, Arguments& args) {
             args.force = true;
         } else if (a == "--fit") {
             args.fit = true;
+        } else if (a.compare(0, 7, "--bits=") == 0) {
+            std::string value = a.substr(7);
+            if (value != "8" && value != "9") return "--bits takes 8 or 9, not " + escaped(value);
+            args.bits = value[0] - '0';
+            args.bits_given = true;
         } else if (a == "--mono") {
             args.mono = true;
         } else if (a == "--areas") {
@@ -119,8 +140,11 @@ std::string parse_arguments(int argc, char** argv, Arguments& args) {
         return args.command + " needs -o " + (args.command == "import" ? "SOURCE" : "OUT") +
                " (-o - for standard output)";
     ArtFormat format;
-    if (args.command == "export" && !export_format(args.output, format))
-        return "export writes .ans, .bin or .xb; the ending of -o " + args.output + " names none of them";
+    if (args.command == "export" && !export_format(args.output, format) && !is_png_name(args.output))
+        return "export writes .ans, .bin, .xb or .png; the ending of -o " + escaped(args.output) +
+               " names none of them";
+    if (args.bits_given && !(args.command == "export" && is_png_name(args.output)))
+        return "--bits belongs to export to .png";
     if (args.command == "show" && args.has_output) return "show writes no file";
     if (args.command != "new" && args.force) return "--force belongs to new";
     if (args.command != "import" && args.fit) return "--fit belongs to import";
@@ -278,6 +302,11 @@ int export_art_file(const Arguments& args) {
     std::string error;
     DesignedScreen screen;
     if (!load_screen(args.input, screen, input, error)) return fail(error);
+    if (is_png_name(args.output)) {
+        std::string png;
+        if (!export_png(screen, args.bits, png, error)) return fail(output_name(args.output) + ": " + error);
+        return write_result(args.output, png, &input);
+    }
     ArtFormat format = ArtFormat::Ansi;
     export_format(args.output, format);
     std::vector<std::string> warnings;
