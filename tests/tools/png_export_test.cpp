@@ -204,3 +204,67 @@ TEST(VxPng, ABadBitsIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which rows of cells (16 pixels each) differ between two pictures of one size.
+std::vector<int> differing_rows(const Picture& a, const Picture& b) {
+    std::vector<int> rows;
+    for (uint32_t y = 0; y < a.height; ++y)
+        for (uint32_t x = 0; x < a.width; ++x)
+            if (a.pixels[y * a.width + x] != b.pixels[y * a.width + x]) {
+                if (rows.empty() || rows.back() != static_cast<int>(y / 16)) rows.push_back(y / 16);
+                break;
+            }
+    return rows;
+}
+
+// With a page the picture is the menu's screen: the first title on row 4 from
+// column 9 (the menu's layout), the clock at --time, and the rows the menu
+// paints nothing on left as the background shows them.
+TEST(VxPng, APageIsPaintedOverTheBackgroundAsTheMenuPaintsIt) {
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
+    write_file(folder + "/page.txt", "page = 1\n\n[a]\ntitle = Games\ndirectory = C:\\\ncommand = play\n");
+    ProgramResult page = run_program(KESTA_PAGE, {"write", "page.txt", "-o", "1"}, folder);
+    ASSERT_EQ(page.status, 0) << page.err;
+    Picture plain, menu, later;
+    std::string why;
+    ASSERT_TRUE(decode_png(picture_of(folder, {}), plain, why)) << why;
+    std::string at_nine = picture_of(folder, {}, {"--page=1", "--time=09:41", "--date=12-25-2026"});
+    EXPECT_EQ(picture_of(folder, {}, {"--page=1", "--time=09:41", "--date=12-25-2026"}), at_nine);
+    ASSERT_TRUE(decode_png(at_nine, menu, why)) << why;
+    ASSERT_TRUE(decode_png(picture_of(folder, {}, {"--page=1", "--time=10:41", "--date=12-25-2026"}), later, why))
+        << why;
+    std::vector<int> rows = differing_rows(plain, menu);
+    // Titles on every other row from row 4, the clock and date on row 23, the
+    // status line on row 25; rows 1 to 3 and the even rows between the titles untouched.
+    for (int row : {0, 1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 23})
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), row), 0) << "row " << row + 1;
+    for (int row : {3, 22, 24}) EXPECT_EQ(std::count(rows.begin(), rows.end(), row), 1) << "row " << row + 1;
+    // "Games": the title's glyphs differ from the bar an empty title leaves.
+    int title_pixels = 0;
+    for (uint32_t y = 3 * 16; y < 4 * 16; ++y)
+        for (uint32_t x = 8 * 9; x < 13 * 9; ++x) title_pixels += plain.pixels[y * 720 + x] != menu.pixels[y * 720 + x];
+    EXPECT_GT(title_pixels, 5 * 16);
+    // Another time changes the clock's row only.
+    EXPECT_EQ(differing_rows(menu, later), std::vector<int>{22});
+}
+
+TEST(VxPng, PageOptionsAreChecked) {
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
+    ASSERT_EQ(run_program(KESTA_VX, {"new", "-o", "new.vxs"}, folder).status, 0);
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--time=24:00", "--page=p"},
+                                         {"--time=9:41", "--page=p"}, {"--date=02-30-2026", "--page=p"},
+                                         {"--date=2026-12-25", "--page=p"}, {"--time=09:41"}}) {
+        std::vector<std::string> args = {"export", "new.vxs", "-o", "a.png"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_EQ(run_program(KESTA_VX, args, folder).status, 2) << bad[0];
+    }
+    EXPECT_EQ(run_program(KESTA_VX, {"export", "new.vxs", "-o", "a.ans", "--page=p"}, folder).status, 2);
+    // A page file that cannot be read fails.
+    EXPECT_EQ(run_program(KESTA_VX, {"export", "new.vxs", "-o", "a.png", "--page=missing"}, folder).status, 1);
+}
+
+}  // namespace

@@ -15,12 +15,16 @@
 #include "tools/common/files.h"
 #include "codepage/shown_text.h"
 #include "tools/vx/art.h"
+#include "tools/vx/menu_picture.h"
 #include "tools/vx/png_export.h"
 #include "tools/vx/screen_source.h"
 
 namespace {
 
 const char Program[] = "kesta-vx";
+
+// The most a page file given to --page is read; the menu's pages are far smaller.
+const size_t PageFileBytesMax = 65536;
 
 const char Usage[] =
     "usage: kesta-vx encode SOURCE -o FILE    encode a screen source into a Screen.VX file\n"
@@ -46,9 +50,12 @@ const char Usage[] =
     "  --areas        the menu's titles, clock, date and status line in place,\n"
     "                 the buttons' click regions underlined, and a legend\n"
     "\n"
-    "export option:\n"
-    "  --bits=8|9     a PNG's cells 8 or 9 pixels wide (the default 9, as VGA\n"
-    "                 text mode shows them)\n"
+    "export options (to .png):\n"
+    "  --bits=8|9     cells 8 or 9 pixels wide (the default 9, as VGA text mode)\n"
+    "  --page=FILE    the whole menu screen: FILE's titles as page 1, the clock,\n"
+    "                 date and status line over the background\n"
+    "  --time=HH:MM   the clock with --page (the default 12:00)\n"
+    "  --date=MM-DD-YYYY  the date with --page (the default 01-01-2000)\n"
     "\n"
     "A FILE or SOURCE of \"-\" is standard input or standard output.\n"
     "Exit status: 0 done, 1 failed, 2 a command line that was refused.\n";
@@ -74,6 +81,9 @@ struct Arguments {
     bool fit = false;
     int bits = 9;
     bool bits_given = false;
+    std::string page;
+    bool has_page = false, moment_given = false;
+    MenuMoment moment;
     When colour = When::Auto;
 };
 
@@ -108,6 +118,30 @@ std::string parse_arguments(int argc, char** argv, Arguments& args) {
             if (value != "8" && value != "9") return "--bits takes 8 or 9, not " + escaped(value);
             args.bits = value[0] - '0';
             args.bits_given = true;
+        } else if (a.compare(0, 7, "--page=") == 0) {
+            if (a.size() == 7) return "--page needs a file name";
+            args.page = a.substr(7);
+            args.has_page = true;
+        } else if (a.compare(0, 7, "--time=") == 0) {
+            unsigned hour = 0, minute = 0;
+            char end = 0;
+            if (a.size() != 12 || sscanf(a.c_str() + 7, "%2u:%2u%c", &hour, &minute, &end) != 2 || hour > 23 ||
+                minute > 59 || a[9] != ':')
+                return "--time takes HH:MM (00:00 to 23:59), not " + escaped(a.substr(7));
+            args.moment.hour = static_cast<uint8_t>(hour), args.moment.minute = static_cast<uint8_t>(minute);
+            args.moment_given = true;
+        } else if (a.compare(0, 7, "--date=") == 0) {
+            unsigned month = 0, day = 0, year = 0;
+            char end = 0;
+            static const unsigned Days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            bool ok = a.size() == 17 && a[9] == '-' && a[12] == '-' &&
+                      sscanf(a.c_str() + 7, "%2u-%2u-%4u%c", &month, &day, &year, &end) == 3 && month >= 1 &&
+                      month <= 12 && day >= 1 && day <= Days[month - 1] && year >= 1980 && year <= 2099 &&
+                      !(month == 2 && day == 29 && year % 4 != 0);
+            if (!ok) return "--date takes MM-DD-YYYY (1980 to 2099), not " + escaped(a.substr(7));
+            args.moment.month = static_cast<uint8_t>(month), args.moment.day = static_cast<uint8_t>(day);
+            args.moment.year = static_cast<uint16_t>(year);
+            args.moment_given = true;
         } else if (a == "--mono") {
             args.mono = true;
         } else if (a == "--areas") {
@@ -145,6 +179,9 @@ std::string parse_arguments(int argc, char** argv, Arguments& args) {
                " names none of them";
     if (args.bits_given && !(args.command == "export" && is_png_name(args.output)))
         return "--bits belongs to export to .png";
+    if (args.has_page && !(args.command == "export" && is_png_name(args.output)))
+        return "--page belongs to export to .png";
+    if (args.moment_given && !args.has_page) return "--time and --date belong to --page";
     if (args.command == "show" && args.has_output) return "show writes no file";
     if (args.command != "new" && args.force) return "--force belongs to new";
     if (args.command != "import" && args.fit) return "--fit belongs to import";
@@ -303,6 +340,13 @@ int export_art_file(const Arguments& args) {
     DesignedScreen screen;
     if (!load_screen(args.input, screen, input, error)) return fail(error);
     if (is_png_name(args.output)) {
+        if (args.has_page) {
+            InputFile page;
+            if (!read_input(args.page, page, PageFileBytesMax, error)) return fail(name_of(args.page) + ": " + error);
+            DesignedScreen background = screen;
+            if (!paint_menu_screen(background, page.data, args.moment, screen, error))
+                return fail(name_of(args.page) + ": " + error);
+        }
         std::string png;
         if (!export_png(screen, args.bits, png, error)) return fail(output_name(args.output) + ": " + error);
         return write_result(args.output, png, &input);
