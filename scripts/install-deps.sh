@@ -6,7 +6,7 @@ set -euo pipefail
 # --demo: only what building the menu and running the demo home need (what
 # run-demo.sh asks for): the compiler, CMake, terminfo and readline, and the
 # programs the demo's pages start.
-demo_packages=(cmake g++ make libncurses-dev libreadline-dev nano ncal bc man-db procps less)
+demo_packages=(cmake g++ make libncurses-dev libreadline-dev libansilove-dev nano ncal bc man-db procps less)
 if [ "${1-}" = --demo ]; then
   shift
   packages=("${demo_packages[@]}" "$@")

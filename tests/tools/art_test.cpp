@@ -123,10 +123,10 @@ TEST(VxArt, ExportAndImportAgainGiveTheSameScreenVx) {
     EXPECT_TRUE(contains(ansi, "\x1b[0;1;31;41m")) << "blink off takes a reset";
     EXPECT_TRUE(contains(ansi, "\x1b[0;30;47m")) << "so does bold off";
 
-    ProgramResult refused = run_program(KESTA_VX, {"export", "busy.VX", "-o", "art.png"}, folder);
+    ProgramResult refused = run_program(KESTA_VX, {"export", "busy.VX", "-o", "art.gif"}, folder);
     EXPECT_EQ(refused.status, 2);
-    EXPECT_TRUE(contains(refused.err, "export writes .ans, .bin or .xb")) << refused.err;
-    EXPECT_FALSE(file_exists(folder + "/art.png"));
+    EXPECT_TRUE(contains(refused.err, "export writes .ans, .bin, .xb or .png")) << refused.err;
+    EXPECT_FALSE(file_exists(folder + "/art.gif"));
 }
 
 TEST(VxArt, AnsiArtBecomesTheCellsItDraws) {

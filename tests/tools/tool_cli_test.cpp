@@ -124,7 +124,7 @@ TEST(VxShow, AreasShowWhatTheMenuPaintsOver) {
     EXPECT_TRUE(contains(lines[17], "Title h"));
     EXPECT_FALSE(contains(lines[18], "Title")) << "row 19 holds no title";
     EXPECT_TRUE(contains(lines[21], "Title j"));
-    EXPECT_TRUE(contains(lines[22], "12:34:56 pm")) << "the clock, row 23";
+    EXPECT_TRUE(contains(lines[22], "12:34:56 PM")) << "the clock, row 23, as the menu writes it";
     EXPECT_TRUE(contains(lines[22], "01-31-2025"));
     EXPECT_TRUE(contains(lines[24], "\x1b[0;96;40mC:\\HOME"));
     EXPECT_TRUE(contains(lines[18], ";4m")) << "row 19: the buttons underlined";

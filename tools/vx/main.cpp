@@ -1,5 +1,6 @@
 // kesta-vx: encodes a designed background into "Screen.VX", decodes one back, previews one,
 // and brings backgrounds in from art files and out to them.
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,11 +15,16 @@
 #include "tools/common/files.h"
 #include "codepage/shown_text.h"
 #include "tools/vx/art.h"
+#include "tools/vx/menu_picture.h"
+#include "tools/vx/png_export.h"
 #include "tools/vx/screen_source.h"
 
 namespace {
 
 const char Program[] = "kesta-vx";
+
+// The most a page file given to --page is read; the menu's pages are far smaller.
+const size_t PageFileBytesMax = 65536;
 
 const char Usage[] =
     "usage: kesta-vx encode SOURCE -o FILE    encode a screen source into a Screen.VX file\n"
@@ -31,7 +37,8 @@ const char Usage[] =
     "                                         --fit: the nearest screen that fits\n"
     "       kesta-vx export FILE -o OUT       write a Screen.VX file or a source as\n"
     "                                         ANSI (.ans), binary screen (.bin) or\n"
-    "                                         XBin (.xb), by OUT's ending\n"
+    "                                         XBin (.xb) or a PNG picture (.png),\n"
+    "                                         by OUT's ending\n"
     "       kesta-vx new [-o SOURCE] [--force] write a source to start a design from\n"
     "                                         (an existing SOURCE only with --force)\n"
     "       kesta-vx --help | --version\n"
@@ -42,6 +49,13 @@ const char Usage[] =
     "  --mono         every cell light grey on black, as the menu's /mo\n"
     "  --areas        the menu's titles, clock, date and status line in place,\n"
     "                 the buttons' click regions underlined, and a legend\n"
+    "\n"
+    "export options (to .png):\n"
+    "  --bits=8|9     cells 8 or 9 pixels wide (the default 9, as VGA text mode)\n"
+    "  --page=FILE    the whole menu screen: FILE's titles as page 1, the clock,\n"
+    "                 date and status line over the background\n"
+    "  --time=HH:MM   the clock with --page (the default 12:00)\n"
+    "  --date=MM-DD-YYYY  the date with --page (the default 01-01-2000)\n"
     "\n"
     "A FILE or SOURCE of \"-\" is standard input or standard output.\n"
     "Exit status: 0 done, 1 failed, 2 a command line that was refused.\n";
@@ -65,8 +79,20 @@ struct Arguments {
     bool colour_given = false;
     bool force = false;
     bool fit = false;
+    int bits = 9;
+    bool bits_given = false;
+    std::string page;
+    bool has_page = false, moment_given = false;
+    MenuMoment moment;
     When colour = When::Auto;
 };
+
+bool is_png_name(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return end == ".png";
+}
 
 // Returns an empty string when the arguments are well formed, else the reason.
 std::string parse_arguments(int argc, char** argv, Arguments& args) {
@@ -87,6 +113,35 @@ std::string parse_arguments(int argc, char** argv, Arguments& args) {
             args.force = true;
         } else if (a == "--fit") {
             args.fit = true;
+        } else if (a.compare(0, 7, "--bits=") == 0) {
+            std::string value = a.substr(7);
+            if (value != "8" && value != "9") return "--bits takes 8 or 9, not " + escaped(value);
+            args.bits = value[0] - '0';
+            args.bits_given = true;
+        } else if (a.compare(0, 7, "--page=") == 0) {
+            if (a.size() == 7) return "--page needs a file name";
+            args.page = a.substr(7);
+            args.has_page = true;
+        } else if (a.compare(0, 7, "--time=") == 0) {
+            unsigned hour = 0, minute = 0;
+            char end = 0;
+            if (a.size() != 12 || sscanf(a.c_str() + 7, "%2u:%2u%c", &hour, &minute, &end) != 2 || hour > 23 ||
+                minute > 59 || a[9] != ':')
+                return "--time takes HH:MM (00:00 to 23:59), not " + escaped(a.substr(7));
+            args.moment.hour = static_cast<uint8_t>(hour), args.moment.minute = static_cast<uint8_t>(minute);
+            args.moment_given = true;
+        } else if (a.compare(0, 7, "--date=") == 0) {
+            unsigned month = 0, day = 0, year = 0;
+            char end = 0;
+            static const unsigned Days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            bool ok = a.size() == 17 && a[9] == '-' && a[12] == '-' &&
+                      sscanf(a.c_str() + 7, "%2u-%2u-%4u%c", &month, &day, &year, &end) == 3 && month >= 1 &&
+                      month <= 12 && day >= 1 && day <= Days[month - 1] && year >= 1980 && year <= 2099 &&
+                      !(month == 2 && day == 29 && year % 4 != 0);
+            if (!ok) return "--date takes MM-DD-YYYY (1980 to 2099), not " + escaped(a.substr(7));
+            args.moment.month = static_cast<uint8_t>(month), args.moment.day = static_cast<uint8_t>(day);
+            args.moment.year = static_cast<uint16_t>(year);
+            args.moment_given = true;
         } else if (a == "--mono") {
             args.mono = true;
         } else if (a == "--areas") {
@@ -119,8 +174,14 @@ std::string parse_arguments(int argc, char** argv, Arguments& args) {
         return args.command + " needs -o " + (args.command == "import" ? "SOURCE" : "OUT") +
                " (-o - for standard output)";
     ArtFormat format;
-    if (args.command == "export" && !export_format(args.output, format))
-        return "export writes .ans, .bin or .xb; the ending of -o " + args.output + " names none of them";
+    if (args.command == "export" && !export_format(args.output, format) && !is_png_name(args.output))
+        return "export writes .ans, .bin, .xb or .png; the ending of -o " + escaped(args.output) +
+               " names none of them";
+    if (args.bits_given && !(args.command == "export" && is_png_name(args.output)))
+        return "--bits belongs to export to .png";
+    if (args.has_page && !(args.command == "export" && is_png_name(args.output)))
+        return "--page belongs to export to .png";
+    if (args.moment_given && !args.has_page) return "--time and --date belong to --page";
     if (args.command == "show" && args.has_output) return "show writes no file";
     if (args.command != "new" && args.force) return "--force belongs to new";
     if (args.command != "import" && args.fit) return "--fit belongs to import";
@@ -278,6 +339,18 @@ int export_art_file(const Arguments& args) {
     std::string error;
     DesignedScreen screen;
     if (!load_screen(args.input, screen, input, error)) return fail(error);
+    if (is_png_name(args.output)) {
+        if (args.has_page) {
+            InputFile page;
+            if (!read_input(args.page, page, PageFileBytesMax, error)) return fail(name_of(args.page) + ": " + error);
+            DesignedScreen background = screen;
+            if (!paint_menu_screen(background, page.data, args.moment, screen, error))
+                return fail(name_of(args.page) + ": " + error);
+        }
+        std::string png;
+        if (!export_png(screen, args.bits, png, error)) return fail(output_name(args.output) + ": " + error);
+        return write_result(args.output, png, &input);
+    }
     ArtFormat format = ArtFormat::Ansi;
     export_format(args.output, format);
     std::vector<std::string> warnings;

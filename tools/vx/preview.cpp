@@ -59,7 +59,7 @@ void paint_menu_areas(DesignedScreen& s, bool mono) {
         snprintf(text, sizeof text, "Title %c", 'a' + k);
         put_text(s, row, left ? 9 : 48, title, text, 30);
     }
-    put_text(s, 23, 43, PlainColour, "12:34:56 pm", 11);
+    put_text(s, 23, 43, PlainColour, "12:34:56 PM", 11);  // as the menu writes it: " AM", " PM"
     put_text(s, 23, 62, PlainColour, "01-31-2025", 10);
     put_text(s, 25, 1, mono ? PlainColour : StatusColour, "C:\\HOME", 7);
     put_text(s, 25, 70, mono ? PlainColour : PageLabelColour, "PAGE 1", 10);
