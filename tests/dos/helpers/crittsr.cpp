@@ -17,6 +17,7 @@
 // DI 2) and appends "answer=<AL>" to C:\CRIT.LOG. /W appends
 // "raised=<strikes> answer=<AL of the last> original=<calls of its handler>".
 #include "platform/dos/machine.h"
+#include "platform/dos_services.h"
 #include "tests/dos/helpers/helper_io.h"
 
 using namespace helper;
@@ -132,8 +133,7 @@ void raise_by_hand() {
 }
 
 void write_resident_log() {
-    uint16_t segment = 0;
-    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w0\n\tpopw %%es" : "=r"(segment) : "a"(0x3524u) : "ebx", "memory");
+    const uint16_t segment = get_interrupt_vector(0x24).Segment;
     Line line = {};
     for (uint16_t i = 0; i < 8; ++i) {
         if (dos::peekb(segment, static_cast<uint16_t>(dos::near(crit_signature) + i)) != crit_signature[i]) {
@@ -169,13 +169,9 @@ extern "C" int dos_main() {
     while (i < length && tail[i] == ' ') ++i;
     while (i < length && tail[i] >= '0' && tail[i] <= '9') crit_countdown = static_cast<uint16_t>(crit_countdown * 10 + tail[i++] - '0');
 
-    uint16_t old_segment, old_offset;
-    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w0\n\tpopw %%es"
-                 : "=r"(old_segment), "=b"(old_offset)
-                 : "a"(0x3521u)
-                 : "memory");
-    crit_old21[0] = old_offset;
-    crit_old21[1] = old_segment;
+    const InterruptVector old21 = get_interrupt_vector(0x21);
+    crit_old21[0] = old21.Offset;
+    crit_old21[1] = old21.Segment;
     dos::Regs r = dos::regs(0x2521);
     r.dx = dos::near(reinterpret_cast<const void*>(&crit_dos));
     dos::intr<0x21>(r);

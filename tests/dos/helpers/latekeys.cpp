@@ -4,6 +4,7 @@
 // (3B00 is F1, 2D78 is "x"). It hooks int 1Ch and stays resident (function 31h).
 // A key that does not fit is tried again one interval later.
 #include "platform/dos/machine.h"
+#include "platform/dos_services.h"
 #include "tests/dos/helpers/helper_io.h"
 
 extern "C" {
@@ -67,13 +68,9 @@ extern "C" int dos_main() {
     if (late_interval == 0 || late_count == 0) return 1;
     late_countdown = late_interval;
 
-    uint16_t old_segment, old_offset;
-    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w0\n\tpopw %%es"
-                 : "=r"(old_segment), "=b"(old_offset)
-                 : "a"(0x351Cu)
-                 : "memory");
-    late_old_vector[0] = old_offset;
-    late_old_vector[1] = old_segment;
+    const InterruptVector old_timer = get_interrupt_vector(0x1C);
+    late_old_vector[0] = old_timer.Offset;
+    late_old_vector[1] = old_timer.Segment;
     dos::Regs r = dos::regs(0x251C);
     r.dx = dos::near(reinterpret_cast<const void*>(&late_timer));
     dos::intr<0x21>(r);  // DS is this program's segment

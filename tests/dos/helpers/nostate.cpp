@@ -4,6 +4,7 @@
 // driver. A menu or companion that uses the mouse only when the driver answers
 // 15h then leaves it alone.
 #include "platform/dos/machine.h"
+#include "platform/dos_services.h"
 
 extern "C" {
 uint16_t nostate_old33[2];  // offset, segment: the form ljmpw takes
@@ -21,13 +22,9 @@ asm(".globl nostate_mouse\n"
     "ljmpw *%cs:nostate_old33\n");
 
 extern "C" int dos_main() {
-    uint16_t segment, offset;
-    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w0\n\tpopw %%es"
-                 : "=r"(segment), "=b"(offset)
-                 : "a"(static_cast<uint16_t>(0x3533))
-                 : "memory");
-    nostate_old33[0] = offset;
-    nostate_old33[1] = segment;
+    const InterruptVector old33 = get_interrupt_vector(0x33);
+    nostate_old33[0] = old33.Offset;
+    nostate_old33[1] = old33.Segment;
     dos::Regs r = dos::regs(0x2533);
     r.dx = dos::near(reinterpret_cast<const void*>(nostate_mouse));
     dos::intr<0x21>(r);  // DS is this program's segment
