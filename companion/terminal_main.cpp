@@ -14,8 +14,8 @@
 #include "codepage/shown_text.h"
 #include "companion/jobs/command_line.h"
 #include "companion/jobs/talvern.h"
-#include "host/standard_files.h"
-#include "platform/dos_services.h"
+#include "platform/host/standard_files.h"
+#include "core/dos_services.h"
 #include "platform/terminal/host_platform.h"
 #include "platform/terminal/terminal_screen.h"
 

@@ -2,7 +2,7 @@
 #include "core/dos_calls.h"
 
 #include "core/menu_state.h"
-#include "platform/dos_services.h"
+#include "core/dos_services.h"
 
 enum : int16_t { ShortRead = -1 };
 

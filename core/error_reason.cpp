@@ -2,7 +2,7 @@
 #include "core/error_reason.h"
 
 #include "core/text.h"
-#include "platform/common/dos_error_codes.h"
+#include "core/dos/dos_error_codes.h"
 
 namespace {
 

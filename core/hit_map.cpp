@@ -2,7 +2,7 @@
 #include "core/hit_map.h"
 
 #include "core/menu_state.h"
-#include "platform/pc_keys.h"
+#include "core/pc_keys.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "core/input.h"
 
 #include "core/menu_state.h"
-#include "platform/pc_console.h"
+#include "core/pc_console.h"
 
 namespace {
 

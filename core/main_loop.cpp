@@ -8,12 +8,12 @@
 #include "core/menu_state.h"
 #include "core/mouse_pointer.h"
 #include "core/program_end.h"
-#include "display/painters.h"
-#include "display/text_output.h"
-#include "launch/companion.h"
-#include "launch/entry_launcher.h"
-#include "pages/page_loader.h"
-#include "platform/pc_keys.h"
+#include "core/display/painters.h"
+#include "core/display/text_output.h"
+#include "core/launch/companion.h"
+#include "core/launch/entry_launcher.h"
+#include "core/pages/page_loader.h"
+#include "core/pc_keys.h"
 
 namespace {
 

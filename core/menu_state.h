@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
-#include "display/screen_image.h"
-#include "pages/menu_table.h"
+#include "core/display/screen_image.h"
+#include "core/pages/menu_table.h"
 
 // A counted byte string of at most N bytes, kept in place.
 template <int16_t N>

@@ -1,8 +1,8 @@
 // Finding the mouse driver: the test of its vector, then its reset.
 #include "core/mouse_driver.h"
 
-#include "platform/dos_services.h"
-#include "platform/pc_console.h"
+#include "core/dos_services.h"
+#include "core/pc_console.h"
 
 namespace {
 

@@ -15,6 +15,6 @@ int16_t mouse_driver_buttons();
 // 15h (an int 33h vector with a segment, and a state size other than 0). A
 // driver that answers the reset alone is left alone: the pointer is never
 // shown, and presses are never asked for.
-bool mouse_driver_usable(int16_t buttons);
+bool mouse_driver_usable(int16_t button_count);
 
 #endif

@@ -2,7 +2,7 @@
 #include "core/mouse_pointer.h"
 
 #include "core/menu_state.h"
-#include "platform/pc_console.h"
+#include "core/pc_console.h"
 
 void guarded_hide() {
     if (menu.MouseAvailable) mouse_hide_pointer();

@@ -6,8 +6,8 @@
 #include "core/menu_state.h"
 #include "core/mouse_pointer.h"
 #include "core/text.h"
-#include "display/text_output.h"
-#include "platform/dos_services.h"
+#include "core/display/text_output.h"
+#include "core/dos_services.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "core/menu_state.h"
 #include "core/mouse_driver.h"
 #include "core/program_end.h"
-#include "display/text_output.h"
-#include "platform/dos_services.h"
-#include "platform/pc_console.h"
+#include "core/display/text_output.h"
+#include "core/dos_services.h"
+#include "core/pc_console.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/terminal/drives.h"
+#include "platform/host/drives.h"
 #include "codepage/cp437_text.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/terminal/drives.h"
+#include "platform/host/drives.h"
 
 namespace {
 

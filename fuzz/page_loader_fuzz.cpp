@@ -13,8 +13,8 @@
 #include "core/start_up.h"
 #include "core/text.h"
 #include "fuzz/fuzz_check.h"
-#include "pages/page_loader.h"
-#include "platform/pc_keys.h"
+#include "core/pages/page_loader.h"
+#include "core/pc_keys.h"
 #include "platform/sim/sim_pc.h"
 
 namespace {

@@ -26,8 +26,8 @@
 #include "core/menu_state.h"
 #include "core/text.h"
 #include "fuzz/fuzz_check.h"
-#include "pages/page_loader.h"
-#include "platform/dos_services.h"
+#include "core/pages/page_loader.h"
+#include "core/dos_services.h"
 #include "platform/terminal/host_platform.h"
 
 namespace {

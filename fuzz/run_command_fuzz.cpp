@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "launch/command.h"
+#include "core/launch/command.h"
 #include "platform/sim/sim_pc.h"
-#include "platform/terminal/exec_request.h"
+#include "platform/host/exec_request.h"
 #include "codepage/cp437_text.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "display/screen_image.h"
+#include "core/display/screen_image.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

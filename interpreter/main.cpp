@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/standard_files.h"
+#include "platform/host/standard_files.h"
 #include "interpreter/command_line.h"
 #include "interpreter/shell_state.h"
 #include "codepage/shown_text.h"

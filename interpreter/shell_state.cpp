@@ -18,7 +18,7 @@
 #include "interpreter/dos_words.h"
 #include "interpreter/shell_report.h"
 #include "platform/host/child_process.h"
-#include "platform/terminal/drives.h"
+#include "platform/host/drives.h"
 #include "codepage/shown_text.h"
 #include "codepage/cp437_text.h"
 

@@ -1,7 +1,7 @@
 // Parsing the companion's command tail.
 #include "companion/jobs/command_line.h"
 
-#include "platform/pc_keys.h"
+#include "core/pc_keys.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "core/mouse_driver.h"
 #include "core/text.h"
-#include "display/text_output.h"
-#include "platform/dos_services.h"
-#include "platform/pc_console.h"
-#include "platform/pc_keys.h"
+#include "core/display/text_output.h"
+#include "core/dos_services.h"
+#include "core/pc_console.h"
+#include "core/pc_keys.h"
 
 namespace {
 
@@ -47,14 +47,14 @@ void console_end() {
     if (console.Mouse) mouse_hide_pointer();
     // The last screen stays: the menu paints over it anyway, and run on its
     // own the companion leaves what it showed, with the cursor back below it.
-    video_set_cursor_position(0, ConsoleRows - 1, 0);
+    video_set_cursor_position(0, ScreenRows - 1, 0);
     show_cursor();
 }
 
 uint8_t ink(Ink role) { return console.Mono ? MonoInks[role] : ColourInks[role]; }
 
 void put_bytes(int16_t row, int16_t column, Ink role, const uint8_t* bytes, int16_t length) {
-    int16_t room = static_cast<int16_t>(ConsoleColumns + 1 - column);
+    int16_t room = static_cast<int16_t>(ScreenColumns + 1 - column);
     if (length > room) length = room;
     print_at(row, column, ink(role), bytes, length);
 }
@@ -69,9 +69,9 @@ void put_number(int16_t row, int16_t column, Ink role, int16_t value) {
 }
 
 void fill_row(int16_t row, Ink role) {
-    uint8_t blanks[ConsoleColumns];
+    uint8_t blanks[ScreenColumns];
     for (uint8_t& b : blanks) b = ' ';
-    print_at(row, 1, ink(role), blanks, ConsoleColumns);
+    print_at(row, 1, ink(role), blanks, ScreenColumns);
 }
 
 void clear_rows(int16_t first, int16_t last) {

@@ -5,11 +5,11 @@
 
 #include <stdint.h>
 
+#include "core/pc_console.h"  // ScreenRows, ScreenColumns
+
 // Roles of text on the companion's screens; "/mo" maps them to light grey,
 // white and reverse video only.
 enum Ink : uint8_t { InkPlain, InkTitle, InkField, InkHint, InkWarning, InkSaver, InkCount };
-
-enum : int16_t { ConsoleRows = 25, ConsoleColumns = 80 };
 
 // Chooses the keyboard services, tests for the mouse driver (and shows its
 // pointer), hides the cursor and clears the screen.

@@ -6,8 +6,8 @@
 #include "companion/jobs/field_edit.h"
 #include "companion/jobs/page_file.h"
 #include "core/text.h"
-#include "display/text_output.h"
-#include "platform/pc_keys.h"
+#include "core/display/text_output.h"
+#include "core/pc_keys.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ enum : int16_t {
     WarningRow = 20,
     PanelTop = 21,        // the three fields of the entry being edited
     FieldColumn = 13,
-    HintRow = ConsoleRows,
+    HintRow = ScreenRows,
 };
 
 const char* const FieldLabels[3] = {"Title", "Directory", "Command"};
@@ -37,8 +37,8 @@ void hint(const char* text) { hint(reinterpret_cast<const uint8_t*>(text), text_
 
 void title_bar(int16_t page, const char* job) {
     fill_row(1, InkTitle);
-    uint8_t line[ConsoleColumns];
-    TextBuilder text = {line, 0, ConsoleColumns};
+    uint8_t line[ScreenColumns];
+    TextBuilder text = {line, 0, ScreenColumns};
     text_append(text, "Page ");
     text_append_number(text, page);
     text_append(text, " \xC4 ");
@@ -47,7 +47,7 @@ void title_bar(int16_t page, const char* job) {
 }
 
 void draw_page(int16_t page, const EditedPage& contents, const char* job, const char* warning) {
-    clear_rows(1, ConsoleRows);
+    clear_rows(1, ScreenRows);
     title_bar(page, job);
     put_text(1, 42, InkTitle, "F2 edit  F3 swap  F4 clear  F1 help");
     for (int16_t e = 0; e < PageEntries; ++e) {
@@ -139,7 +139,7 @@ bool confirm(const uint8_t* question, int16_t length) {
 }
 
 void show_help(int16_t page) {
-    clear_rows(1, ConsoleRows);
+    clear_rows(1, ScreenRows);
     title_bar(page, "the keys that edit a menu page");
     const char* const lines[] = {
         "In the menu, press one of these function keys:",
@@ -176,8 +176,8 @@ int16_t page_reason(int16_t page, int16_t error, uint8_t* reason) {
 // exit status.
 int16_t refuse_save(int16_t page, int16_t error, uint8_t* reason, int16_t* reason_length) {
     uint8_t why[ReasonTextBytes];
-    uint8_t line[ConsoleColumns];
-    TextBuilder text = {line, 0, ConsoleColumns - 2};
+    uint8_t line[ScreenColumns];
+    TextBuilder text = {line, 0, ScreenColumns - 2};
     text_append(text, "Page ");
     text_append_number(text, page);
     text_append(text, " was not saved: ");
@@ -196,8 +196,8 @@ enum ChangedAnswer : uint8_t { AnswerReload, AnswerKeep, AnswerBack };
 // page as saved now (their own edits dropped), their own page saved over it,
 // or going back to the page without saving.
 ChangedAnswer ask_changed(int16_t page) {
-    uint8_t line[ConsoleColumns];
-    TextBuilder text = {line, 0, ConsoleColumns - 2};
+    uint8_t line[ScreenColumns];
+    TextBuilder text = {line, 0, ScreenColumns - 2};
     text_append(text, "Page ");
     text_append_number(text, page);
     text_append(text, " was saved by someone else since it was read here.");
@@ -217,7 +217,7 @@ ChangedAnswer ask_changed(int16_t page) {
 
 // "Swap entry c with which? a-q   Esc: leave" and the like: a prompt naming an entry.
 int16_t entry_prompt(const char* before, int16_t e, const char* after, uint8_t* out) {
-    TextBuilder text = {out, 0, ConsoleColumns};
+    TextBuilder text = {out, 0, ScreenColumns};
     text_append(text, before);
     uint8_t letter = static_cast<uint8_t>('a' + e);
     text_append_bytes(text, &letter, 1);
@@ -236,7 +236,7 @@ enum JobStep : uint8_t { StepLeave, StepSave };
 // write. pending: contents already differ from the file (an earlier round
 // whose save was not done).
 JobStep edit_round(int16_t scan_code, int16_t page, EditedPage& contents, const char* warning, bool pending) {
-    uint8_t prompt[ConsoleColumns];
+    uint8_t prompt[ScreenColumns];
     if (scan_code == ScanF2) {
         draw_page(page, contents, "edit an entry", warning);
         int16_t e = choose_entry("Edit which entry? a-q or click it   Esc: leave");
@@ -298,7 +298,7 @@ int16_t write_data_job(int16_t page, int16_t scan_code, uint8_t* reason, int16_t
     PageLoad loaded = load_page_file(page, &read, &error);
     if (loaded == PageFailed) {
         *reason_length = page_reason(page, error, reason);
-        clear_rows(1, ConsoleRows);
+        clear_rows(1, ScreenRows);
         title_bar(page, "cannot be read");
         put_text(3, 2, InkWarning, "The page file cannot be read:");
         put_bytes(4, 2, InkPlain, reason, *reason_length);

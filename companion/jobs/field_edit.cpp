@@ -1,7 +1,7 @@
 // The field editor's keys.
 #include "companion/jobs/field_edit.h"
 
-#include "platform/pc_keys.h"
+#include "core/pc_keys.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "pages/menu_table.h"
+#include "core/pages/menu_table.h"
 
 struct FieldEdit {
     uint8_t Text[EntryFieldBytes];

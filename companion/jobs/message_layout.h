@@ -5,9 +5,11 @@
 
 #include <stdint.h>
 
+#include "core/pc_console.h"  // ScreenColumns
+
 enum : int16_t {
     MessageRows = 23,      // rows 2..24; row 1 is the title, row 25 the hint
-    MessageColumns = 80,
+    MessageColumns = ScreenColumns,
 };
 
 // One screen being filled. LF ends a line and a CR right before it is dropped;

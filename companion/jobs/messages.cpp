@@ -9,7 +9,7 @@
 
 #include "companion/jobs/console.h"
 #include "companion/jobs/message_layout.h"
-#include "platform/dos_services.h"
+#include "core/dos_services.h"
 
 namespace {
 
@@ -66,10 +66,10 @@ void title(const char* text, int16_t screen_number) {
 bool wait_to_go_on() { return !is_escape(wait_console()); }
 
 void show_single_note(const char* note) {
-    clear_rows(1, ConsoleRows);
+    clear_rows(1, ScreenRows);
     title("Messages", 0);
     put_text(3, 2, InkPlain, note);
-    put_text(ConsoleRows, 2, InkHint, "Press a key to return to the menu.");
+    put_text(ScreenRows, 2, InkHint, "Press a key to return to the menu.");
     wait_console();
 }
 
@@ -96,11 +96,11 @@ void show_messages_job() {
             if (number == 1) show_single_note("There are no messages.");
             break;
         }
-        clear_rows(1, ConsoleRows);
+        clear_rows(1, ScreenRows);
         title("Messages", number);
         for (int16_t r = 0; r < MessageRows; ++r)
             put_bytes(static_cast<int16_t>(2 + r), 1, InkPlain, screen.Cells[r], MessageColumns);
-        put_text(ConsoleRows, 2, InkHint,
+        put_text(ScreenRows, 2, InkHint,
                  more ? "Any key: next screen   Esc: back to the menu" : "Any key: back to the menu");
         if (!wait_to_go_on() || !more) break;
     }

@@ -4,8 +4,8 @@
 
 #include "core/error_reason.h"
 #include "core/text.h"
-#include "platform/common/dos_error_codes.h"
-#include "platform/dos_services.h"
+#include "core/dos/dos_error_codes.h"
+#include "core/dos_services.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "pages/menu_table.h"
+#include "core/pages/menu_table.h"
 
 // Entries 1..17 of a page, as the page file holds them.
 struct EditedPage {

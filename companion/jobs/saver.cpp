@@ -3,7 +3,7 @@
 
 #include "companion/jobs/console.h"
 #include "core/text.h"
-#include "platform/dos_services.h"
+#include "core/dos_services.h"
 
 namespace {
 
@@ -58,13 +58,13 @@ void run_screen_saver_job() {
         // A new second moves the box one cell, bouncing off the edges.
         if (now.Second != shown_second) {
             if (shown_second != 0xFF) {
-                if (row + down < 1 || row + down + BoxHeight - 1 > ConsoleRows) down = static_cast<int16_t>(-down);
-                if (column + right < 1 || column + right + BoxWidth - 1 > ConsoleColumns)
+                if (row + down < 1 || row + down + BoxHeight - 1 > ScreenRows) down = static_cast<int16_t>(-down);
+                if (column + right < 1 || column + right + BoxWidth - 1 > ScreenColumns)
                     right = static_cast<int16_t>(-right);
                 row = static_cast<int16_t>(row + down);
                 column = static_cast<int16_t>(column + right);
             }
-            clear_rows(1, ConsoleRows);
+            clear_rows(1, ScreenRows);
             draw_box(row, column, now);
             shown_second = now.Second;
         }

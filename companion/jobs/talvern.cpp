@@ -5,7 +5,7 @@
 #include "companion/jobs/console.h"
 #include "companion/jobs/jobs.h"
 #include "core/text.h"
-#include "platform/dos_services.h"
+#include "core/dos_services.h"
 
 namespace {
 

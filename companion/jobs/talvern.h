@@ -1,7 +1,7 @@
 // TALVERN, the menu's companion program: its entry, the same on every platform.
 //
 // Like the menu's core, the companion is freestanding C++ that reaches the
-// machine only through platform/dos_services.h and platform/pc_console.h: the
+// machine only through core/dos_services.h and core/pc_console.h: the
 // same sources become TALVERN.EXE on DOS, the talvern program on the terminal
 // and the program the tests run on the simulated PC.
 #ifndef KESTA_COMPANION_JOBS_TALVERN_H

@@ -1,7 +1,7 @@
 // The int 24h stub, its install and restore, and the outcome of a guarded call.
 #include "platform/dos/critical_error.h"
 
-#include "platform/common/critical_error.h"
+#include "core/dos/critical_error.h"
 
 extern "C" {
 // Written by the stub through CS, since DS is DOS's own while it runs.

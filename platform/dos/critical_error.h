@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 #include "platform/dos/machine.h"
-#include "platform/dos_services.h"
+#include "core/dos_services.h"
 
 namespace dos {
 

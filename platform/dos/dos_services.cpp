@@ -1,7 +1,7 @@
 // The DOS services of the menu on int 21h, the PSP and the environment.
-#include "platform/dos_services.h"
+#include "core/dos_services.h"
 
-#include "platform/common/dos_name.h"
+#include "core/dos/dos_name.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/idle.h"
 #include "platform/dos/machine.h"

@@ -1,5 +1,5 @@
 // The PC console of the menu: BIOS data, text video memory, int 10h, int 16h and int 33h.
-#include "platform/pc_console.h"
+#include "core/pc_console.h"
 
 #include "platform/dos/idle.h"
 #include "platform/dos/machine.h"

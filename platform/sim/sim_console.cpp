@@ -1,7 +1,7 @@
 // The simulated PC console: BIOS data, video memory, int 10h, int 16h and int 33h.
 #include <string>
 
-#include "platform/pc_console.h"
+#include "core/pc_console.h"
 #include "platform/sim/sim_pc.h"
 
 using sim::pc;
@@ -17,7 +17,7 @@ void log(const std::string& entry) { pc().Log.push_back(entry); }
 
 // Rows of the mode: the BIOS data's count on an EGA/VGA, within video memory.
 int mode_rows() {
-    int rows = pc().Ega ? pc().Bios[BiosRowsMinusOne] + 1 : sim::ScreenRows;
+    int rows = pc().Ega ? pc().Bios[BiosRowsMinusOne] + 1 : ScreenRows;
     return rows > sim::MaxScreenRows ? sim::MaxScreenRows : rows;
 }
 
@@ -35,7 +35,7 @@ uint16_t peek_word(uint16_t segment, uint16_t offset) {
 }
 
 void video_store(uint16_t segment, uint16_t index, uint16_t cell) {
-    if (segment != adapter_segment() || index >= mode_rows() * sim::ScreenColumns) {
+    if (segment != adapter_segment() || index >= mode_rows() * ScreenColumns) {
         ++pc().WrongSegmentWrites;
         return;
     }
@@ -54,8 +54,8 @@ bool video_ega_present() { return pc().Ega; }
 void video_clear_window(uint8_t attribute, uint8_t last_row, uint8_t last_column) {
     log("clear");
     for (int row = 0; row <= last_row && row < mode_rows(); ++row) {
-        for (int column = 0; column <= last_column && column < sim::ScreenColumns; ++column) {
-            pc().Video[row * sim::ScreenColumns + column] = static_cast<uint16_t>(0x20 | (attribute << 8));
+        for (int column = 0; column <= last_column && column < ScreenColumns; ++column) {
+            pc().Video[row * ScreenColumns + column] = static_cast<uint16_t>(0x20 | (attribute << 8));
         }
     }
 }

@@ -6,12 +6,12 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/common/critical_error.h"
-#include "platform/common/dos_error_codes.h"
-#include "platform/common/dos_name.h"
-#include "platform/common/dos_path.h"
-#include "platform/common/parse_name.h"
-#include "platform/dos_services.h"
+#include "core/dos/critical_error.h"
+#include "core/dos/dos_error_codes.h"
+#include "core/dos/dos_name.h"
+#include "core/dos/dos_path.h"
+#include "core/dos/parse_name.h"
+#include "core/dos_services.h"
 #include "platform/host/folder_lookup.h"
 #include "platform/sim/sim_internal.h"
 #include "platform/sim/sim_pc.h"

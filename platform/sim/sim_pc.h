@@ -13,20 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_services.h"
-#include "platform/pc_console.h"
+#include "core/dos_services.h"
+#include "core/pc_console.h"
 
 namespace sim {
 
 // The simulated adapter's text screen.
+// Its size and blank are the PC console's (core/pc_console.h); video memory
+// holds up to 80 x 50 cells (rows set in Bios[84h]).
 enum : int {
-    ScreenColumns = 80,
-    ScreenRows = 25,
-    ScreenCells = ScreenColumns * ScreenRows,
-    MaxScreenRows = 50,  // video memory holds up to 80 x 50 cells (rows set in Bios[84h])
-};
-enum : uint16_t {
-    BlankCell = 0x0720,  // a blank in light grey on black, as the BIOS clears the screen
+    MaxScreenRows = 50,
 };
 
 struct Key {

@@ -1,5 +1,5 @@
 // The DOS services on the host: files through the drive table, clock, memory, exec and exit.
-#include "platform/dos_services.h"
+#include "core/dos_services.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/parse_name.h"
-#include "platform/pc_console.h"
-#include "platform/terminal/dos_errors.h"
-#include "platform/terminal/drives.h"
-#include "platform/terminal/exec_request.h"
-#include "platform/terminal/host_environment.h"
+#include "core/dos/parse_name.h"
+#include "core/pc_console.h"
+#include "platform/host/dos_errors.h"
+#include "platform/host/drives.h"
+#include "platform/host/exec_request.h"
+#include "platform/host/host_environment.h"
 #include "platform/terminal/host_platform.h"
 #include "codepage/cp437_text.h"
 #include "codepage/shown_text.h"

@@ -8,7 +8,7 @@
 #include "platform/terminal/key_decoder.h"
 
 #include "codepage/cp437.h"
-#include "platform/pc_keys.h"
+#include "core/pc_keys.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "core/menu.h"
-#include "host/standard_files.h"
+#include "platform/host/standard_files.h"
 #include "platform/terminal/host_platform.h"
 #include "platform/terminal/terminal_screen.h"
 

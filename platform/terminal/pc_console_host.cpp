@@ -1,5 +1,5 @@
 // The PC console services on the terminal: BIOS data, video memory, int 10h, int 16h and int 33h.
-#include "platform/pc_console.h"
+#include "core/pc_console.h"
 
 #include "platform/terminal/host_platform.h"
 #include "platform/terminal/terminal_input.h"

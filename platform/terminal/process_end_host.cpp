@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/dos_services.h"
+#include "core/dos_services.h"
 #include "codepage/cp437_text.h"
 #include "platform/terminal/terminal_screen.h"
 

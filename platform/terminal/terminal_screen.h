@@ -6,13 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// The PC's text screen that the terminal shows.
-enum : int {
-    ScreenColumns = 80,
-    ScreenRows = 25,
-    ScreenCells = ScreenColumns * ScreenRows,
-};
-const uint16_t BlankCell = 0x0720;  // a blank in light grey on black, as the BIOS clears
+#include "core/pc_console.h"  // the PC's text screen that the terminal shows: ScreenColumns...
 
 // The console's state. Cells are the PC's video memory; Shown is what the
 // terminal displays, so an update sends only the cells that differ.

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "codepage/cp437_text.h"
-#include "display/screen_image.h"
-#include "pages/menu_table.h"
+#include "core/display/screen_image.h"
+#include "core/pages/menu_table.h"
 #include "tools/page/page_source.h"
 #include "tools/vx/screen_source.h"
 

@@ -13,9 +13,9 @@
 
 #include "companion/jobs/command_line.h"
 #include "companion/jobs/talvern.h"
-#include "platform/common/critical_error.h"
-#include "platform/common/dos_error_codes.h"
-#include "platform/pc_keys.h"
+#include "core/dos/critical_error.h"
+#include "core/dos/dos_error_codes.h"
+#include "core/pc_keys.h"
 #include "platform/sim/sim_internal.h"
 #include "platform/sim/sim_pc.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "launch/command.h"
-#include "platform/common/parse_name.h"
+#include "core/launch/command.h"
+#include "core/dos/parse_name.h"
 #include "tests/core/fixture.h"
 #include "tests/core/parse_name_cases.h"
 

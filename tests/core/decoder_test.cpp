@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "display/screen_image.h"
+#include "core/display/screen_image.h"
 #include "tests/core/fixture.h"
 
 namespace {

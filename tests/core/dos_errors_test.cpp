@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/error_reason.h"
-#include "platform/common/critical_error.h"
-#include "platform/common/dos_name.h"
+#include "core/dos/critical_error.h"
+#include "core/dos/dos_name.h"
 
 namespace {
 

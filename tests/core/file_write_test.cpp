@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/dos_error_codes.h"
-#include "platform/dos_services.h"
+#include "core/dos/dos_error_codes.h"
+#include "core/dos_services.h"
 #include "platform/sim/sim_pc.h"
 
 namespace {

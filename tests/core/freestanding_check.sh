@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compiles every source of the menu core and of the companion freestanding (no hosted header, no
 # exceptions, no RTTI) and fails when the objects need any symbol but the
-# operations of platform/dos_services.h and platform/pc_console.h, or the
+# operations of core/dos_services.h and core/pc_console.h, or the
 # memcpy/memset/memmove/memcmp the compiler may emit.
 # Usage: freestanding_check.sh CXX SOURCE_DIR [more sources to check with the core]
 set -euo pipefail
@@ -17,7 +17,7 @@ flags=(-std=c++17 -O2 -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-s
        -fno-stack-protector -nostdinc -nostdinc++ -isystem "$compiler_include" -I "$src")
 
 sources=()
-for dir in core display pages launch platform/common companion/jobs; do
+for dir in core core/display core/pages core/launch core/dos companion/jobs; do
   for file in "$src/$dir"/*.cpp; do [ -e "$file" ] && sources+=("$file"); done
 done
 sources+=("$@")
@@ -29,7 +29,7 @@ for file in "${sources[@]}"; do
 done
 
 # Names declared by the two platform headers (comments left out).
-sed 's://.*$::' "$src/platform/dos_services.h" "$src/platform/pc_console.h" |
+sed 's://.*$::' "$src/core/dos_services.h" "$src/core/pc_console.h" |
   grep -oE '\b[a-z_][a-z0-9_]*\(' | tr -d '(' | sort -u > "$work/allowed"
 printf '%s\n' memcpy memset memmove memcmp >> "$work/allowed"
 sort -u -o "$work/allowed" "$work/allowed"

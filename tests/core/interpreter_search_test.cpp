@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "launch/command.h"
+#include "core/launch/command.h"
 #include "tests/core/fixture.h"
 
 namespace {

@@ -483,10 +483,10 @@ TEST_F(MainLoop, ExitHidesThePointerClearsAndShowsTheCursor) {
 TEST_F(MainLoop, RowsBelowTheMenuAreBlankedInFiftyRows) {
     const uint16_t written = 0x1E5A;  // "Z", yellow on blue
     auto write_lower_rows = [&] {
-        for (int i = sim::ScreenCells; i < 80 * 50; ++i) pc().Video[i] = written;
+        for (int i = ScreenCells; i < 80 * 50; ++i) pc().Video[i] = written;
     };
     auto lower_rows_blank = [&] {
-        for (int i = sim::ScreenCells; i < 80 * 50; ++i) {
+        for (int i = ScreenCells; i < 80 * 50; ++i) {
             if (pc().Video[i] != 0x0720) return false;
         }
         return true;

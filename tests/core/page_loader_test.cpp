@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "pages/page_loader.h"
+#include "core/pages/page_loader.h"
 #include "tests/core/fixture.h"
 
 namespace {

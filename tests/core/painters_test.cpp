@@ -1,8 +1,8 @@
 // The painters: background, status line, titles and page number, in both schemes.
 #include <gtest/gtest.h>
 
-#include "display/painters.h"
-#include "pages/page_loader.h"
+#include "core/display/painters.h"
+#include "core/pages/page_loader.h"
 #include "tests/core/fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // DOSBox gives), and the sim's own parts of path handling.
 #include <string.h>
 
-#include "platform/common/dos_path.h"
+#include "core/dos/dos_path.h"
 #include "tests/common/dos_path_cases.h"
 #include "tests/core/fixture.h"
 

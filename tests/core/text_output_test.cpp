@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text.h"
-#include "display/text_output.h"
+#include "core/display/text_output.h"
 #include "tests/core/fixture.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "platform/terminal/drives.h"
-#include "platform/terminal/exec_request.h"
+#include "platform/host/drives.h"
+#include "platform/host/exec_request.h"
 #include "platform/host/folder_lookup.h"
 #include "tests/common/dos_path_cases.h"
 #include "tests/common/temp_folder.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/dos_errors.h"
-#include "platform/terminal/exec_request.h"
+#include "platform/host/dos_errors.h"
+#include "platform/host/exec_request.h"
 #include "tests/common/temp_folder.h"
 
 namespace {

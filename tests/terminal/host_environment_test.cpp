@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/drives.h"
-#include "platform/terminal/exec_request.h"
-#include "platform/terminal/host_environment.h"
+#include "platform/host/drives.h"
+#include "platform/host/exec_request.h"
+#include "platform/host/host_environment.h"
 #include "tests/common/temp_folder.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/common/dos_error_codes.h"
-#include "platform/dos_services.h"
+#include "core/dos/dos_error_codes.h"
+#include "core/dos_services.h"
 #include "platform/terminal/host_platform.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <new>
 
-#include "host/standard_files.h"
+#include "platform/host/standard_files.h"
 #include "codepage/shown_text.h"
 
 int run_tool(const char* program, int argc, char** argv, int (*tool_main)(int, char**)) {

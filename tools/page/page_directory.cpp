@@ -1,7 +1,7 @@
 // Entry directories resolved with the terminal platform's own drive rules.
 #include "tools/page/page_directory.h"
 
-#include "platform/terminal/drives.h"
+#include "platform/host/drives.h"
 
 std::vector<std::string> unresolved_directories(const PageContents& page, const std::string& home,
                                                 const char* drives_spec) {

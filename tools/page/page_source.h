@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/menu_table.h"
+#include "core/pages/menu_table.h"
 
 // The 17 entries of a page file, entry a at 0.
 struct PageContents {

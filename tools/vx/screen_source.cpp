@@ -1,5 +1,5 @@
-// The readable screen source (three layers of 25 x 80 cells), the canonical
-// run-length encoder and the ANSI preview.
+// The readable screen source (three layers of 25 x 80 cells) and the canonical
+// run-length encoder; the preview that shows a screen is in preview.cpp.
 #include "tools/vx/screen_source.h"
 
 #include <stdio.h>

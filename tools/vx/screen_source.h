@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/screen_image.h"
+#include "core/display/screen_image.h"
 
 // The two planes of a screen, cells 1..2000 in row-major order at 0..1999.
 struct DesignedScreen {

@@ -17,7 +17,7 @@
 // DI 2) and appends "answer=<AL>" to C:\CRIT.LOG. /W appends
 // "raised=<strikes> answer=<AL of the last> original=<calls of its handler>".
 #include "platform/dos/machine.h"
-#include "platform/dos_services.h"
+#include "core/dos_services.h"
 #include "tests/dos/helpers/helper_io.h"
 
 using namespace helper;

@@ -3,11 +3,11 @@
 // Every check writes "ok <name>" or "FAIL <name> <detail>"; the host test
 // requires every line to be ok. Run it as DOSCHECK a /mo b from C:\, with
 // C:\SUB\DEEP and C:\TEN.DAT (10 bytes) in place.
-#include "platform/common/dos_error_codes.h"
+#include "core/dos/dos_error_codes.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/machine.h"
-#include "platform/dos_services.h"
-#include "platform/pc_console.h"
+#include "core/dos_services.h"
+#include "core/pc_console.h"
 #include "tests/dos/helpers/helper_io.h"
 
 using namespace helper;

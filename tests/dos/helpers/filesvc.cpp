@@ -11,7 +11,7 @@
 // function 5Ch and logs it: "<case> registers AX CX DX SI DI" (hex) and
 // "handle" when BX is the handle given, or BX in hex.
 #include "platform/dos/machine.h"
-#include "platform/dos_services.h"
+#include "core/dos_services.h"
 #include "tests/dos/helpers/helper_io.h"
 
 using namespace helper;

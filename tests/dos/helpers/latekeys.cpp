@@ -4,7 +4,7 @@
 // (3B00 is F1, 2D78 is "x"). It hooks int 1Ch and stays resident (function 31h).
 // A key that does not fit is tried again one interval later.
 #include "platform/dos/machine.h"
-#include "platform/dos_services.h"
+#include "core/dos_services.h"
 #include "tests/dos/helpers/helper_io.h"
 
 extern "C" {

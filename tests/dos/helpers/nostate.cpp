@@ -4,7 +4,7 @@
 // driver. A menu or companion that uses the mouse only when the driver answers
 // 15h then leaves it alone.
 #include "platform/dos/machine.h"
-#include "platform/dos_services.h"
+#include "core/dos_services.h"
 
 extern "C" {
 uint16_t nostate_old33[2];  // offset, segment: the form ljmpw takes

@@ -2,7 +2,7 @@
 // each answer to C:\PATHS.LOG as "case N error E dir D", one line per case.
 //
 // Run it from C:\ with C:\BIN\CMD.COM, C:\SUB\DEEP and C:\TEN.DAT in place.
-#include "platform/dos_services.h"
+#include "core/dos_services.h"
 #include "tests/common/dos_path_cases.h"
 #include "tests/dos/helpers/helper_io.h"
 

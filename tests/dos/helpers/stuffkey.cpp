@@ -11,7 +11,7 @@
 // buffer to 0040:0200..0040:0400 (255 keys) -- room that DOSBox leaves unused.
 // Errorlevel: the number of keys that did not fit.
 #include "platform/dos/machine.h"
-#include "platform/pc_keys.h"
+#include "core/pc_keys.h"
 #include "tests/dos/helpers/helper_io.h"
 
 namespace {
