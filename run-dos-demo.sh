@@ -19,7 +19,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     cat >&2 <<MESSAGE
 run-dos-demo.sh: DOSBox needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set.
 The DOS demo home is ready in $home
-Copy that folder to a DOS machine (or a floppy image, see README.md) and run KESTA in it.
+Copy that folder to a DOS machine (or a floppy image, see docs/dos.md) and run KESTA in it.
 MESSAGE
     exit 1
 fi

@@ -2,7 +2,7 @@
 # Measures KESTA.COM: file size, paragraphs kept after start-up, and the memory a
 # program started from the menu gets (the block DOS gives it, through COMSPEC).
 # Usage: tests/dos/measure.sh BUILD_DIR    (after cmake --build BUILD_DIR)
-# It prints the table of the README's "Size and memory" section, ready to paste.
+# It prints the table of docs/dos.md's "Size and memory" section, ready to paste.
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
 command -v dosbox >/dev/null || { echo "dosbox is not on PATH" >&2; exit 1; }
