@@ -35,7 +35,7 @@ TEST(ToolCommandLines, HelpVersionAndExitStatuses) {
         {KESTA_VX, {"show", "--colour=sometimes", "x"}, 2, "kesta-vx: --colour takes always"},
         {KESTA_VX, {"decode", "missing.vx"}, 1, "kesta-vx: missing.vx: No such file or directory"},
         {KESTA_PAGE, {"write", "x"}, 2, "kesta-page: write needs -o FILE"},
-        {KESTA_PAGE, {"--bogus"}, 2, "kesta-page: unknown option --bogus"},
+        {KESTA_PAGE, {"--bogus"}, 2, "kesta-page: unrecognized option '--bogus'"},
         {KESTA_PAGE, {"read", "missing"}, 1, "kesta-page: missing: No such file or directory"},
         {KESTA_CMD, {"--bogus"}, 2, "kesta-cmd: unknown option --bogus"},
         {KESTA_TALVERN, {"--bogus"}, 2, "talvern: unknown option --bogus"},

@@ -2,6 +2,7 @@
 // home folder; builds a whole home from one source, dumps one back, sets one entry.
 #include <dirent.h>
 #include <errno.h>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <limits.h>
 #include <stdio.h>
@@ -35,6 +36,8 @@ const char Usage[] =
     "                                        add or change one entry of one page\n"
     "       kesta-page --help | --version\n"
     "\n"
+    "-o FILE is also -oFILE, --output FILE or --output=FILE, --title T also\n"
+    "--title=T (and so --dir and --command); options may follow the files.\n"
     "A SOURCE, FILE or -o of \"-\" is standard input or standard output.\n"
     "write warns about an entry directory that cannot be found from the page's folder\n"
     "with the drives of KESTA_DRIVES, as the menu would look for it; it refuses\n"
@@ -398,41 +401,51 @@ int set_entry(const std::string& folder, const std::string& page_word, const std
     return ExitSuccess;
 }
 
+enum : int { OptForce = 256, OptTitle, OptDir, OptCommand, OptVersion };
+
+const struct option LongOptions[] = {
+    {"output", required_argument, nullptr, 'o'}, {"force", no_argument, nullptr, OptForce},
+    {"title", required_argument, nullptr, OptTitle}, {"dir", required_argument, nullptr, OptDir},
+    {"command", required_argument, nullptr, OptCommand}, {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, OptVersion}, {nullptr, 0, nullptr, 0},
+};
+
 int tool_main(int argc, char** argv) {
     std::vector<std::string> words;
     std::string output;
     bool has_output = false;
-    bool options_end = false;
     bool force = false;
+    bool help = false, version = false;
     std::string field_values[3];
     const std::string* fields[3] = {nullptr, nullptr, nullptr};
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (options_end || a == "-" || a.empty() || a[0] != '-') {
-            words.push_back(a);
-        } else if (a == "--") {
-            options_end = true;
-        } else if (a == "--help" || a == "-h") {
-            return print_text(Program, Usage);
-        } else if (a == "--version") {
-            return print_version(Program);
-        } else if (a == "-o" || a == "--output") {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') return usage_error("-o needs a file name");
-            if (has_output) return usage_error("-o given twice");
-            output = argv[++i];
+    std::string problem = read_options(argc, argv, "ho:", LongOptions, words, [&](int option, const char* value) {
+        switch (option) {
+        case 'h': help = true; break;
+        case OptVersion: version = true; break;
+        case 'o':
+            if (value[0] == '\0') return std::string("-o needs a file name");
+            if (has_output) return std::string("-o given twice");
+            output = value;
             has_output = true;
-        } else if (a == "--force") {
-            force = true;
-        } else if (a == SetOptions[0] || a == SetOptions[1] || a == SetOptions[2]) {
-            int f = a == SetOptions[0] ? 0 : a == SetOptions[1] ? 1 : 2;
-            if (i + 1 >= argc) return usage_error(a + " needs a value");
-            if (fields[f] != nullptr) return usage_error(a + " given twice");
-            field_values[f] = argv[++i];
+            break;
+        case OptForce: force = true; break;
+        case OptTitle:
+        case OptDir:
+        case OptCommand: {
+            int f = option - OptTitle;
+            if (fields[f] != nullptr) return std::string(SetOptions[f]) + " given twice";
+            field_values[f] = value;
             fields[f] = &field_values[f];
-        } else {
-            return usage_error("unknown option " + a);
+            break;
         }
-    }
+        }
+        return std::string();
+    });
+    // --help and --version answer as soon as they come: a problem read
+    // after them stops nothing.
+    if (help) return print_text(Program, std::string(Usage) + "\n" + BugReportLine);
+    if (version) return print_version(Program);
+    if (!problem.empty()) return usage_error(problem);
     if (words.empty()) return usage_error("no command");
     const std::string& command = words[0];
     if (command != "write" && command != "build" && force)
