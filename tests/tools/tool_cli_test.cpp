@@ -138,8 +138,8 @@ TEST(VxSource, NewDesignsFillLinesAndHelpfulMessages) {
     EXPECT_TRUE(contains(source, "\nforeground = F\nbackground = 1\n"));
     ProgramResult dec = run_program(KESTA_VX, {"decode", "Screen.VX"}, d.folder);
     DesignedScreen screen;
-    std::string error;
-    ASSERT_TRUE(parse_screen_source(dec.out, screen, error)) << error;
+    SourceError error;
+    ASSERT_TRUE(parse_screen_source(dec.out, screen, error)) << error.reason;
     EXPECT_EQ(screen.attributes[0], 0x1F);
     EXPECT_EQ(screen.attributes[1999], 0x1F);
     EXPECT_EQ(screen.characters[0], 0xC9) << "the frame's corner";
@@ -147,22 +147,27 @@ TEST(VxSource, NewDesignsFillLinesAndHelpfulMessages) {
 
     // One layer of characters and two short lines, after a byte-order mark.
     std::string one_colour = "\xEF\xBB\xBF" "characters = \xE2\x96\x91\nforeground = e\nbackground = 4\n";
-    ASSERT_TRUE(parse_screen_source(one_colour, screen, error)) << error;
+    ASSERT_TRUE(parse_screen_source(one_colour, screen, error)) << error.reason;
     EXPECT_EQ(screen.characters[1234], 0xB0);
     EXPECT_EQ(screen.attributes[1234], 0x4E);
     const std::pair<std::string, std::string> refusals[] = {
-        {"foreground = G\n", "line 1: a foreground fill is one hex digit, 0 to F"},
-        {"characters = ab\n", "line 1: a characters fill is one glyph"},
-        {"foreground = 1\nforeground = 2\n", "line 2: a second foreground layer"},
-        {"characters\n|x|\n", "line 2: the row has 1 cells, not 80"},
+        {"foreground = G\n", "s:1:14: a foreground fill is one hex digit, 0 to F"},
+        {"background =  \t7x\n", "s:1:16: a background fill is one hex digit, 0 to F"},
+        {"characters = ab\n", "s:1:14: a characters fill is one glyph"},
+        {" characters = \xE2\x96\x91\xE2\x82\xAC\n", "s:1:18: U+20AC has no code page 437 glyph"},
+        {"foreground = 1\nforeground = 2\n", "s:2: a second foreground layer"},
+        {"foreground = 1\n\n  paint = 1\n", "s:3:3: expected \"characters\", \"foreground\" or \"background\","
+                                            " alone or with \"= value\" for a uniform layer"},
+        {"characters\n|x|\n", "s:2:3: the row has 1 cells, not 80"},
     };
     for (const auto& r : refusals) {
         EXPECT_FALSE(parse_screen_source(r.first, screen, error));
-        EXPECT_EQ(error, r.second);
+        EXPECT_EQ(source_message("s", error), r.second);
     }
 
     // show previews a source as it previews the file it encodes to, and
-    // names the line of a source it cannot read; bytes after the 548th noted.
+    // names the line and column of a source it cannot read, as editors take
+    // them; bytes after the 548th noted.
     ProgramResult of_source = run_program(KESTA_VX, {"show", "--colour=always", "new.vxs"}, d.folder);
     ProgramResult of_file = run_program(KESTA_VX, {"show", "--colour=always", "Screen.VX"}, d.folder);
     EXPECT_EQ(of_source.status, 0) << of_source.err;
@@ -171,8 +176,11 @@ TEST(VxSource, NewDesignsFillLinesAndHelpfulMessages) {
     write_file(d.folder + "/bad.vxs", "characters\n|x|\n");
     ProgramResult bad = run_program(KESTA_VX, {"show", "bad.vxs"}, d.folder);
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "kesta-vx: bad.vxs: line 2: the row has 1 cells, not 80\n");
+    EXPECT_EQ(bad.err, "kesta-vx: bad.vxs:2:3: the row has 1 cells, not 80\n");
     EXPECT_EQ(bad.out, "");
+    ProgramResult piped = run_program(KESTA_VX, {"encode", "-", "-o", "out.vx"}, d.folder, "characters\n|x|\n");
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "kesta-vx: <stdin>:2:3: the row has 1 cells, not 80\n");
     write_file(d.folder + "/long.vx", read_file(d.folder + "/Screen.VX") + "tail");
     ProgramResult tail = run_program(KESTA_VX, {"decode", "long.vx"}, d.folder);
     EXPECT_EQ(tail.status, 0);

@@ -205,8 +205,9 @@ int make_home(const std::string& folder, bool force) {
     }
     PageContents page;
     int number = 0;
-    if (!parse_page_source(HomePageSource, page, number, error))
-        return fail("page 1: " + error);  // the built-in source is checked by the tests
+    SourceError fault;
+    if (!parse_page_source(HomePageSource, page, number, fault))  // the built-in source is checked by the tests
+        return fail(source_message("the built-in page 1", fault));
     std::vector<uint8_t> packed = encode_screen(home_screen());
     packed.resize(PackedScreenBytes, 0);
     const std::string base = folder + "/";

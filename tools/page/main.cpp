@@ -96,7 +96,8 @@ int write_page(const std::string& source, std::string output, bool force) {
     }
     PageContents page;
     int number = 0;
-    if (!parse_page_source(input.data, page, number, error)) return fail(name_of(source) + ": " + error);
+    SourceError fault;
+    if (!parse_page_source(input.data, page, number, fault)) return fail(source_message(source_name(source), fault));
     // The file to write, and the name it goes by in messages.
     std::string target = output;
     OutputPlace place;
@@ -246,7 +247,8 @@ int build_home(const std::string& source, const std::string& folder, bool force)
         return fail(name_of(source) + ": " + error);
     }
     std::vector<HomePage> pages;
-    if (!parse_home_source(input.data, pages, error)) return fail(name_of(source) + ": " + error);
+    SourceError fault;
+    if (!parse_home_source(input.data, pages, fault)) return fail(source_message(source_name(source), fault));
     OutputPlace place;
     if (!find_output(folder, place, error)) return fail(folder + ": " + error);
     if (!place.is_folder)

@@ -263,7 +263,8 @@ int encode(const Arguments& args) {
         return fail(name_of(args.input) + ": " + error);
     }
     DesignedScreen screen;
-    if (!parse_screen_source(input.data, screen, error)) return fail(name_of(args.input) + ": " + error);
+    SourceError fault;
+    if (!parse_screen_source(input.data, screen, fault)) return fail(source_message(source_name(args.input), fault));
     std::vector<uint8_t> packed = encode_screen(screen);
     if (packed.size() > static_cast<size_t>(PackedScreenBytes)) {
         fail(name_of(args.input) + ": " + over_size(packed.size()) + "; nothing written");
@@ -311,8 +312,9 @@ bool load_screen(const std::string& path, DesignedScreen& screen, InputFile& inp
         return false;
     }
     if (looks_like_screen_source(input.data)) {
-        if (parse_screen_source(input.data, screen, error)) return true;
-        error = name_of(path) + ": " + error;
+        SourceError fault;
+        if (parse_screen_source(input.data, screen, fault)) return true;
+        error = source_message(source_name(path), fault);
         return false;
     }
     if (input.data.size() < static_cast<size_t>(PackedScreenBytes) || input.data.size() > PackedFileBytesMax) {
