@@ -1,5 +1,7 @@
 // The programs' command lines as a Linux user meets them: --help, --version,
 // exit statuses, colours, and the messages that help along a design.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "run_program.h"
@@ -13,11 +15,16 @@ ProgramResult sh(const std::string& folder, const std::string& script) {
     return run_program("/bin/sh", {"-c", script}, folder);
 }
 
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 TEST(ToolCommandLines, HelpVersionAndExitStatuses) {
-    for (const char* program : {KESTA_VX, KESTA_PAGE, KESTA_CMD, KESTA_MENU, KESTA_TALVERN}) {
+    for (const char* program : {KESTA_VX, KESTA_PAGE, KESTA_HOME, KESTA_CMD, KESTA_MENU, KESTA_TALVERN}) {
         ProgramResult help = run_program(program, {"--help"});
         EXPECT_EQ(help.status, 0) << program;
         EXPECT_TRUE(contains(help.out, "usage: ")) << program << help.out;
+        EXPECT_TRUE(ends_with(help.out, "\n\nReport bugs to <" KESTA_BUG_ADDRESS ">.\n")) << program << help.out;
         EXPECT_EQ(help.err, "") << program;
         ProgramResult version = run_program(program, {"--version"});
         EXPECT_EQ(version.status, 0) << program;
@@ -50,6 +57,89 @@ TEST(ToolCommandLines, HelpVersionAndExitStatuses) {
         EXPECT_EQ(r.err.compare(0, strlen(c.message), c.message), 0) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+// Every way of giving the output file writes the same file, the option
+// before, between or after the operands; "--" lets a file's name start with "-".
+TEST(ToolCommandLines, EveryFormOfOutputWritesTheSameFile) {
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
+    ASSERT_EQ(run_program(KESTA_VX, {"new", "-o", "design.vxs"}, folder).status, 0);
+    ASSERT_EQ(run_program(KESTA_VX, {"encode", "design.vxs", "-o", "-x.vx"}, folder).status, 0);
+    write_file(folder + "/p.page", "page = 2\n[a]\ntitle = t\ndirectory = .\ncommand = c\n");
+    struct Tool {
+        const char* program;
+        std::vector<std::string> before, after;  // the words around the output option
+        const char* reference;                   // a file the output must equal, or null
+    };
+    const Tool tools[] = {
+        {KESTA_VX, {"decode"}, {"--", "-x.vx"}, nullptr},
+        {KESTA_VX, {"encode"}, {"design.vxs"}, "-x.vx"},
+        {KESTA_VX, {"new", "--force"}, {}, "design.vxs"},
+        {KESTA_PAGE, {"write", "p.page"}, {"--force"}, nullptr},
+    };
+    for (const Tool& tool : tools) {
+        std::string first;
+        int n = 0;
+        for (const std::vector<std::string>& form : std::vector<std::vector<std::string>>{
+                 {"-o", "OUT"}, {"-oOUT"}, {"--output=OUT"}, {"--output", "OUT"}, {"--out=OUT"}}) {
+            std::string name = "out" + std::to_string(++n);
+            std::vector<std::string> args = tool.before;
+            for (const std::string& word : form) {
+                size_t at = word.find("OUT");
+                args.push_back(at == std::string::npos ? word : word.substr(0, at) + name);
+            }
+            args.insert(args.end(), tool.after.begin(), tool.after.end());
+            ProgramResult r = run_program(tool.program, args, folder);
+            EXPECT_EQ(r.status, 0) << args[0] << " " << form[0] << ": " << r.err;
+            std::string written = read_file(folder + "/" + name);
+            EXPECT_FALSE(written.empty()) << args[0] << " " << form[0];
+            if (first.empty()) first = written;
+            EXPECT_EQ(written, first) << args[0] << " " << form[0];
+            if (tool.reference != nullptr) {
+                EXPECT_EQ(written, read_file(folder + "/" + tool.reference)) << form[0];
+            }
+            unlink((folder + "/" + name).c_str());  // so that the next tool cannot pass on this file
+        }
+    }
+}
+
+// A refused option is named once, as glibc names it, with status 2 and a
+// pointer to --help; glibc's own message stays quiet.
+TEST(ToolCommandLines, RefusedOptionsAreNamed) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {KESTA_VX, {"show", "x", "--bogus"}, "unrecognized option '--bogus'"},
+        {KESTA_VX, {"-z", "show", "x"}, "invalid option -- 'z'"},
+        {KESTA_VX, {"encode", "x", "-o"}, "option requires an argument -- 'o'"},
+        {KESTA_VX, {"encode", "x", "--output"}, "option '--output' requires an argument"},
+        {KESTA_VX, {"export", "x", "-o", "x.png", "--page"}, "option '--page' requires an argument"},
+        {KESTA_VX, {"new", "--f"}, "option '--f' is ambiguous"},
+        {KESTA_VX, {"new", "--force=yes"}, "option '--force' doesn't allow an argument"},
+        {KESTA_VX, {"new", "-o", "a", "-ob"}, "-o given twice"},
+        {KESTA_VX, {"encode", "x", "--output="}, "-o needs a file name"},
+        {KESTA_PAGE, {"--bogus=1", "read", "x"}, "unrecognized option '--bogus=1'"},
+        {KESTA_PAGE, {"read", "-x", "p"}, "invalid option -- 'x'"},
+        {KESTA_PAGE, {"set", "h", "1", "a", "--title"}, "option '--title' requires an argument"},
+        {KESTA_PAGE, {"write", "p", "-o"}, "option requires an argument -- 'o'"},
+        {KESTA_HOME, {"new", "h", "--bogus"}, "unrecognized option '--bogus'"},
+        {KESTA_HOME, {"new", "-fz", "h"}, "invalid option -- 'z'"},
+        {KESTA_HOME, {"new", "h", "--force=yes"}, "option '--force' doesn't allow an argument"},
+    };
+    TempFolder test_folder;
+    for (const Case& c : cases) {
+        ProgramResult r = run_program(c.program, c.args, test_folder.path());
+        std::string name = c.program;
+        name = name.substr(name.rfind('/') + 1);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.err, name + ": " + c.message + " (" + name + " --help shows the usage)\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(folder_entries(test_folder.path()).empty()) << "a refused command line writes nothing";
 }
 
 // The menu answers --help and --version only when given alone; anything else
