@@ -291,15 +291,24 @@ TEST(PageWrite, WarningsAndNotes) {
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_TRUE(contains(plain.err, "kesta-page: warning: p.page says page = 1, but 5 is the file of page 5"))
         << plain.err;
-    EXPECT_TRUE(contains(plain.err, "entry b: directory \"NOWHERE\" is no folder here")) << plain.err;
+    // A warning about an entry's directory names its line in the source.
+    EXPECT_TRUE(contains(plain.err, "kesta-page: p.page:8: warning: entry b: directory \"NOWHERE\" is no folder "
+                                    "here; the entry would do nothing (5)\n"))
+        << plain.err;
     EXPECT_FALSE(contains(plain.err, "entry a"));
     EXPECT_FALSE(contains(plain.err, "entry c"));
     EXPECT_FALSE(contains(plain.err, "entry d")) << "an unknown drive is the user's business without KESTA_DRIVES";
     ProgramResult drives = sh(folder, "KESTA_DRIVES='D=/tmp' " + std::string(KESTA_PAGE) + " write p.page -o 1");
     EXPECT_EQ(drives.status, 0);
-    EXPECT_TRUE(contains(drives.err, "entry d: directory \"Q:\\GAMES\" names a drive that KESTA_DRIVES does not set up"))
+    EXPECT_TRUE(contains(drives.err, "p.page:16: warning: entry d: directory \"Q:\\GAMES\" names a drive that KESTA_DRIVES does not set up"))
         << drives.err;
     EXPECT_FALSE(contains(drives.err, "says page"));
+    write_file(folder + "/h.menu", "page = 3\n\n[a]\ntitle = t\n  directory = NOWHERE\ncommand = c\n");
+    ProgramResult built = run_program(KESTA_PAGE, {"build", "h.menu", "-o", "."}, folder);
+    EXPECT_EQ(built.status, 0) << built.err;
+    EXPECT_TRUE(contains(built.err, "kesta-page: h.menu:5: warning: entry a: directory \"NOWHERE\" is no folder here; "
+                                    "the entry would do nothing (./3)\n"))
+        << built.err;
 
     write_file(folder + "/long", read_file(folder + "/1") + "xyz");
     ProgramResult tail = run_program(KESTA_PAGE, {"read", "long"}, folder);

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "host/standard_files.h"
+#include "tools/common/source_lines.h"
 #include "codepage/shown_text.h"
 
 int run_tool(const char* program, int argc, char** argv, int (*tool_main)(int, char**)) {
@@ -31,6 +32,10 @@ int report(const char* program, const std::string& message, int status) {
 
 void warn(const char* program, const std::string& message) {
     fprintf(stderr, "%s: warning: %s\n", program, escaped(message).c_str());
+}
+
+void warn_at(const char* program, const std::string& file, int line, const std::string& message) {
+    report(program, source_message(file, source_error(line, "warning: " + message)), ExitSuccess);
 }
 
 void note(const char* program, const std::string& message) {

@@ -28,6 +28,9 @@ int report(const char* program, const std::string& message, int status);
 void warn(const char* program, const std::string& message);
 void note(const char* program, const std::string& message);
 
+// "program: FILE:LINE: warning: message", a warning about a line of a source.
+void warn_at(const char* program, const std::string& file, int line, const std::string& message);
+
 // "program (Menu Kesta) 0.1" on standard output; returns 0, or 1 when it
 // could not be written.
 int print_version(const char* program);

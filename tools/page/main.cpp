@@ -87,6 +87,18 @@ bool read_page_file(const std::string& path, PageContents& page, size_t& size, b
     return true;
 }
 
+// A warning about an entry's directory ("entry b: ..."), at the source's line
+// of that directory, with the page file it was checked for.
+void warn_directory(const std::string& source, const int* directory_lines, const std::string& problem,
+                    const std::string& page_file) {
+    bool of_entry = problem.size() > 7 && problem.compare(0, 6, "entry ") == 0 && problem[6] >= 'a' &&
+                    problem[6] < 'a' + PageEntries;
+    int line = of_entry ? directory_lines[problem[6] - 'a'] : 0;
+    std::string message = problem + " (" + (page_file == "-" ? std::string("standard output") : page_file) + ")";
+    if (line > 0) warn_at(Program, source_name(source), line, message);
+    else warn(Program, page_file + ": " + problem);
+}
+
 int write_page(const std::string& source, std::string output, bool force) {
     InputFile input;
     std::string error;
@@ -97,7 +109,9 @@ int write_page(const std::string& source, std::string output, bool force) {
     PageContents page;
     int number = 0;
     SourceError fault;
-    if (!parse_page_source(input.data, page, number, fault)) return fail(source_message(source_name(source), fault));
+    int directory_lines[PageEntries] = {};
+    if (!parse_page_source(input.data, page, number, fault, directory_lines))
+        return fail(source_message(source_name(source), fault));
     // The file to write, and the name it goes by in messages.
     std::string target = output;
     OutputPlace place;
@@ -124,7 +138,7 @@ int write_page(const std::string& source, std::string output, bool force) {
     char resolved[PATH_MAX];
     if (realpath(home.c_str(), resolved) != nullptr) {
         for (const std::string& problem : unresolved_directories(page, resolved, getenv("KESTA_DRIVES")))
-            warn(Program, output + ": " + problem);
+            warn_directory(source, directory_lines, problem, output);
     }
     if (!write_output(target, &page, sizeof page, &input, error))
         return fail((output == "-" ? std::string("standard output") : output) + ": " + error);
@@ -284,7 +298,7 @@ int build_home(const std::string& source, const std::string& folder, bool force)
         std::string target = place.path + "/" + std::to_string(page.number);
         if (checkable)
             for (const std::string& problem : unresolved_directories(page.contents, resolved, getenv("KESTA_DRIVES")))
-                warn(Program, shown + ": " + problem);
+                warn_directory(source, page.directory_lines, problem, shown);
         // A page that already holds these bytes is left alone: its file, its
         // time and its links stay, and a read-only page the source does not
         // change is no failure.

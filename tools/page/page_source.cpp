@@ -49,7 +49,7 @@ namespace {
 // Parses one page's lines; first_line is the number of the text's first line
 // in the file it came from, so that a home source's errors name its own lines.
 bool parse_page_lines(const std::string& text, int first_line, PageContents& page, int& page_number,
-                      SourceError& error) {
+                      SourceError& error, int* directory_lines) {
     memset(&page, 0, sizeof page);
     page_number = 0;
     int current = -1;           // the entry being filled, 0 for "a"
@@ -143,6 +143,8 @@ bool parse_page_lines(const std::string& text, int first_line, PageContents& pag
         field_line[current][which] = number;
     });
     if (!ok) return false;
+    if (directory_lines != nullptr)
+        for (int e = 0; e < PageEntries; ++e) directory_lines[e] = field_line[e][1];
     for (int e = 0; e < PageEntries; ++e) {
         if (entry_line[e] == 0) continue;
         for (int f = 0; f < 3; ++f) {
@@ -190,8 +192,8 @@ std::string format_entries(const PageContents& page) {
 }  // namespace
 
 bool parse_page_source(const std::string& source, PageContents& page, int& page_number,
-                       SourceError& error) {
-    return parse_page_lines(without_byte_order_mark(source), 1, page, page_number, error);
+                       SourceError& error, int* directory_lines) {
+    return parse_page_lines(without_byte_order_mark(source), 1, page, page_number, error, directory_lines);
 }
 
 std::string format_page_source(const PageContents& page, int page_number) {
@@ -231,7 +233,7 @@ bool parse_home_source(const std::string& source, std::vector<HomePage>& pages, 
         HomePage page;
         page.line = sections[i].line;
         if (!parse_page_lines(text.substr(sections[i].start, to - sections[i].start), page.line,
-                              page.contents, page.number, error))
+                              page.contents, page.number, error, page.directory_lines))
             return false;
         for (const HomePage& earlier : pages)
             if (earlier.number == page.number) {
