@@ -30,7 +30,9 @@ const char Usage[] =
     "                                             key SCANCODE (1-255): F1 59 help,\n"
     "                                             F2 60 edit, F3 61 swap, F4 62 clear\n"
     "       talvern --help | --version\n"
-    "The menu runs it as TALVERN.exe of its home, the current folder; see talvern(1).\n";
+    "The menu runs it as TALVERN.exe of its home, the current folder; see talvern(1).\n"
+    "\n"
+    "Report bugs to <" KESTA_BUG_ADDRESS ">.\n";
 
 const char Version[] = "talvern (Menu Kesta) " KESTA_VERSION "\n";
 

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(warnings.size() <= 2, "each warning once");
 
     DesignedScreen parsed;
-    FUZZ_CHECK(parse_screen_source(format_screen_source(screen), parsed, error), "the source parses");
+    SourceError fault;
+    FUZZ_CHECK(parse_screen_source(format_screen_source(screen), parsed, fault), "the source parses");
     FUZZ_CHECK(same_screen(screen, parsed), "the source holds every cell");
 
     for (ArtFormat format : formats) {

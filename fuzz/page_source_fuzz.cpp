@@ -18,7 +18,7 @@ void check_page(const PageContents& page, int page_number) {
     std::string source = format_page_source(page, page_number);
     PageContents again;
     int number_again = -1;
-    std::string error;
+    SourceError error;
     FUZZ_CHECK(parse_page_source(source, again, number_again, error), "a formatted page parses");
     FUZZ_CHECK(memcmp(&page, &again, sizeof page) == 0, "format and parse give the same bytes");
     FUZZ_CHECK(number_again == page_number, "format and parse give the same page number");
@@ -31,7 +31,7 @@ void check_page(const PageContents& page, int page_number) {
 void check_home(const std::vector<HomePage>& pages) {
     std::string source = format_home_source(pages, {"a comment"});
     std::vector<HomePage> again;
-    std::string error;
+    SourceError error;
     FUZZ_CHECK(parse_home_source(source, again, error), "a formatted home parses");
     FUZZ_CHECK(again.size() == pages.size(), "format and parse give the same pages");
     for (size_t i = 0; i < pages.size() && i < again.size(); ++i) {
@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 5) {
     case 0: {
         int number = -1;
-        std::string error;
+        SourceError error;
         if (!parse_page_source(rest, page, number, error)) {
-            FUZZ_CHECK(error.compare(0, 5, "line ") == 0, "a refusal names its line");
-            FUZZ_CHECK(only_glyphs(error), "a refusal sends no byte of the source as a control");
+            FUZZ_CHECK(error.line >= 1, "a refusal names its line");
+            FUZZ_CHECK(only_glyphs(error.reason), "a refusal sends no byte of the source as a control");
             return 0;
         }
         FUZZ_CHECK(number >= 0 && number <= LastPage, "a page number is 1..999 or none");
@@ -69,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     case 3: {
         std::vector<HomePage> pages;
-        std::string error;
+        SourceError error;
         if (!parse_home_source(rest, pages, error)) {
-            FUZZ_CHECK(error.compare(0, 5, "line ") == 0, "a refusal names its line");
-            FUZZ_CHECK(only_glyphs(error), "a refusal sends no byte of the source as a control");
+            FUZZ_CHECK(error.line >= 1, "a refusal names its line");
+            FUZZ_CHECK(only_glyphs(error.reason), "a refusal sends no byte of the source as a control");
             return 0;
         }
         for (size_t i = 0; i < pages.size(); ++i) {

@@ -22,7 +22,7 @@ bool same_screen(const DesignedScreen& a, const DesignedScreen& b) {
 void check_screen(const DesignedScreen& screen) {
     std::string source = format_screen_source(screen);
     DesignedScreen again;
-    std::string error;
+    SourceError error;
     FUZZ_CHECK(parse_screen_source(source, again, error), "a formatted source parses");
     FUZZ_CHECK(same_screen(screen, again), "format and parse give the screen back");
     FUZZ_CHECK(format_screen_source(again) == source, "formatting is stable");
@@ -53,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_screen(screen);
         return 0;
     }
-    std::string error;
+    SourceError error;
     if (!parse_screen_source(std::string(reinterpret_cast<const char*>(rest), length), screen, error)) {
-        FUZZ_CHECK(error.compare(0, 5, "line ") == 0, "a refusal names its line");
-        FUZZ_CHECK(only_glyphs(error), "a refusal sends no byte of the source as a control");
+        FUZZ_CHECK(error.line >= 1, "a refusal names its line");
+        FUZZ_CHECK(only_glyphs(error.reason), "a refusal sends no byte of the source as a control");
         return 0;
     }
     check_screen(screen);

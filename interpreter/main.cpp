@@ -29,7 +29,9 @@ const char Usage[] =
     "other line goes to /bin/sh. Variables, the folder and the exit status carry from\n"
     "one line to the next; cd takes host paths, ~, - and DOS paths such as C:\\TMP\n"
     "(with the drives of KESTA_DRIVES). Built in as in DOS, in any case: D: (a drive),\n"
-    "CLS, SET (list), SET NAME=value (SET NAME= removes), VER, EXIT [N].\n";
+    "CLS, SET (list), SET NAME=value (SET NAME= removes), VER, EXIT [N].\n"
+    "\n"
+    "Report bugs to <" KESTA_BUG_ADDRESS ">.\n";
 
 std::string current_folder() {
     char buffer[4096];

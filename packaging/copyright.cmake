@@ -1,9 +1,12 @@
 # Writes the package's /usr/share/doc/kesta/copyright in Debian's
 # machine-readable format from LICENSE, so that the two never disagree:
-#   cmake -DLICENSE=LICENSE -DOUT=copyright -P copyright.cmake
+#   cmake -DLICENSE=LICENSE -DCONTACT="Name <address>" -DOUT=copyright -P copyright.cmake
 # The notice's "Copyright (c) ..." line becomes the Copyright field and the
 # rest of the text the Expat licence paragraph, each line indented by one space
 # and each empty line written " .".
+if(NOT CONTACT)
+  message(FATAL_ERROR "copyright.cmake needs -DCONTACT, the package's contact")
+endif()
 file(STRINGS ${LICENSE} lines)
 set(holder)
 set(text)
@@ -27,7 +30,7 @@ endif()
 string(REGEX REPLACE "^ \\.\n" "" text "${text}")
 file(WRITE ${OUT} "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: kesta
-Upstream-Contact: Menu Kesta <kesta@example.org>
+Upstream-Contact: ${CONTACT}
 
 Files: *
 Copyright: ${holder}

@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
     if (argc == 2 && strcmp(argv[1], "--help") == 0) {
         fputs("usage: kesta [/mo]   the start menu of the current folder (its home)\n"
               "       kesta --help | --version\n"
-              "The home holds Screen.VX and the page files 1, 2 ...; see kesta(1).\n",
+              "The home holds Screen.VX and the page files 1, 2 ...; see kesta(1).\n"
+              "\n"
+              "Report bugs to <" KESTA_BUG_ADDRESS ">.\n",
               stdout);
         return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
     }

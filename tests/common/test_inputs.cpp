@@ -37,8 +37,8 @@ std::vector<uint8_t> page_file(const std::vector<PageEntry>& entries, size_t siz
     }
     PageContents page;
     int number = 0;
-    std::string error;
-    EXPECT_TRUE(parse_page_source(source, page, number, error)) << error << "\n" << source;
+    SourceError error;
+    EXPECT_TRUE(parse_page_source(source, page, number, error)) << error.reason << "\n" << source;
     const auto* bytes = reinterpret_cast<const uint8_t*>(&page);
     std::vector<uint8_t> out(bytes, bytes + sizeof page);
     out.resize(size, 0);

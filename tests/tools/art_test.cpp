@@ -46,10 +46,10 @@ Imported import_file(const std::string& folder, const std::string& name, const s
     unlink((folder + "/imported.vxs").c_str());
     Imported result;
     result.run = run_program(KESTA_VX, {"import", name, "-o", "imported.vxs"}, folder);
-    std::string error;
+    SourceError error;
     if (result.run.status == 0)
         result.parsed = parse_screen_source(read_file(folder + "/imported.vxs"), result.screen, error);
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(error.reason, "");
     return result;
 }
 
@@ -310,8 +310,8 @@ TEST(VxArt, FitWritesAScreenThatFitsAndChangesWhatShowsLeast) {
         ProgramResult encoded = run_program(KESTA_VX, {"encode", "fit.vxs", "-o", "fit.VX"}, folder);
         EXPECT_EQ(encoded.status, 0) << encoded.err;
         DesignedScreen fit;
-        std::string error;
-        ASSERT_TRUE(parse_screen_source(read_file(folder + "/fit.vxs"), fit, error)) << error;
+        SourceError error;
+        ASSERT_TRUE(parse_screen_source(read_file(folder + "/fit.vxs"), fit, error)) << error.reason;
         for (int c = 0; c < ScreenCells; ++c) {
             int row = c / ScreenColumns;
             if (!invisible && (row == 3 || row == 8 || row == 17 || row == 21)) continue;  // where it may lose detail

@@ -142,7 +142,7 @@ TEST(PageCommandLine, RefusalsKeepTheOldPage) {
     write_file(folder + "/bad.page", "page = 5\n[a]\ntitle = fine\ndirectory = C:\\\n");
     ProgramResult r = run_program(KESTA_PAGE, {"write", "bad.page", "-o", "5"}, folder);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(one_line(r.err), "kesta-page: bad.page: line 2: entry a has no command");
+    EXPECT_EQ(one_line(r.err), "kesta-page: bad.page:2: entry a has no command");
     EXPECT_EQ(read_file(folder + "/5"), "old page");
 
     write_file(folder + "/nopage.page", "[a]\ntitle = t\ndirectory = C:\\\ncommand = c\n");

@@ -277,7 +277,7 @@ TEST(KestaHome, CommandLine) {
         {{"make", "x"}, "kesta-home: unknown command make"},
         {{"new"}, "kesta-home: new takes one folder"},
         {{"new", "a", "b"}, "kesta-home: new takes one folder"},
-        {{"new", "--bogus", "a"}, "kesta-home: unknown option --bogus"},
+        {{"new", "--bogus", "a"}, "kesta-home: unrecognized option '--bogus'"},
         {{"new", ""}, "kesta-home: the folder's name is empty"},
     };
     for (const Case& c : cases) {

@@ -172,13 +172,14 @@ TEST(PageHome, BuildWritesOnlyWhatTheSourceNames) {
     EXPECT_EQ(read_file(folder + "/home/3"), std::string(PageFileBytes, 'k'));
     EXPECT_EQ(read_file(folder + "/home/4").substr(EntryBytes, 1), "b");
 
-    // A source that is refused writes nothing; the message names its line.
+    // A source that is refused writes nothing; the message names its line,
+    // and its column where it is known.
     const std::pair<const char*, const char*> refusals[] = {
-        {"[a]\ntitle = x\n", "kesta-page: bad.menu: line 1: each page starts with a \"page = N\" line\n"},
-        {"page = 5\n\npage = 6\npage = 5\n", "kesta-page: bad.menu: line 4: page 5 is given twice (first on line 1)\n"},
-        {"page = 5\n[a]\ntitle = t\n", "kesta-page: bad.menu: line 2: entry a has no directory\n"},
-        {"page = 5\npage = 1000\n", "kesta-page: bad.menu: line 2: the page number must be 1 to 999\n"},
-        {"page = 5\n[a]\n\x1b[2J = x\n", "kesta-page: bad.menu: line 3: unknown name \"\\x1B[2J\"\n"},
+        {"[a]\ntitle = x\n", "kesta-page: bad.menu:1: each page starts with a \"page = N\" line\n"},
+        {"page = 5\n\npage = 6\npage = 5\n", "kesta-page: bad.menu:4: page 5 is given twice (first on line 1)\n"},
+        {"page = 5\n[a]\ntitle = t\n", "kesta-page: bad.menu:2: entry a has no directory\n"},
+        {"page = 5\npage = 1000\n", "kesta-page: bad.menu:2:8: the page number must be 1 to 999\n"},
+        {"page = 5\n[a]\n\x1b[2J = x\n", "kesta-page: bad.menu:3:1: unknown name \"\\x1B[2J\"\n"},
     };
     for (const auto& c : refusals) {
         write_file(folder + "/bad.menu", c.first);

@@ -21,8 +21,8 @@ TEST(PageSource, WritesFieldsPaddedWithBlanksAndLeavesOutEmptyEntries) {
         "command =   indented\n";
     PageContents page;
     int number = 0;
-    std::string error;
-    ASSERT_TRUE(parse_page_source(source, page, number, error)) << error;
+    SourceError error;
+    ASSERT_TRUE(parse_page_source(source, page, number, error)) << error.reason;
     EXPECT_EQ(number, 12);
     EXPECT_EQ(field_text(page.Entries[2].title), std::string("Caf\x82 \xCD\xCD") + std::string(23, ' '));
     EXPECT_EQ(field_text(page.Entries[2].directory), "D:\\SCRATCH" + std::string(20, ' '));
@@ -49,8 +49,8 @@ TEST(PageSource, EveryByteReadsBackExactly) {
     std::string source = format_page_source(page, 0);
     PageContents back;
     int number = -1;
-    std::string error;
-    ASSERT_TRUE(parse_page_source(source, back, number, error)) << error << "\n" << source;
+    SourceError error;
+    ASSERT_TRUE(parse_page_source(source, back, number, error)) << error.reason << "\n" << source;
     EXPECT_EQ(number, 0);
     EXPECT_EQ(memcmp(&page, &back, sizeof page), 0);
     EXPECT_EQ(source.find("[e]"), std::string::npos);
@@ -71,35 +71,41 @@ TEST(PageSource, Refusals) {
     for (int i = 0; i < 30; ++i) thirty_accents += "\xC3\xA9";
     std::string accents = "[a]\ntitle = " + thirty_accents + "\ndirectory = C:\\\ncommand = x\n";
     const Refusal cases[] = {
-        {long_field.c_str(), "line 2: title is 31 bytes; a field holds 30"},
-        {"\n[b]\ntitle = t\ncommand = c\n", "line 2: entry b has no directory"},
-        {"page = 0\n", "line 1: the page number must be 1 to 999"},
-        {"page = 1000\n", "line 1: the page number must be 1 to 999"},
-        {"page = -5\n", "line 1: the page number must be 1 to 999"},
-        {"page = 3x\n", "line 1: the page number must be 1 to 999"},
-        {"[a]\npage = 3\n", "line 2: \"page =\" comes once, before the entries"},
-        {"[r]\n", "line 1: an entry starts with [a] to [q]"},
-        {"[a]\n[a]\n", "line 2: entry a is given twice"},
-        {"[a]\ntitle = 1\ntitle = 2\n", "line 3: title is given twice"},
-        {"title = x\n", "line 1: title outside an entry; start one with [a] to [q]"},
-        {"[a]\nname = x\n", "line 2: unknown name \"name\""},
+        // The column, where it is known, is the byte in the line, from 1.
+        {long_field.c_str(), "p:2:39: title is 31 bytes; a field holds 30"},  // the 31st character
+        {"\n[b]\ntitle = t\ncommand = c\n", "p:2: entry b has no directory"},
+        {"page = 0\n", "p:1:8: the page number must be 1 to 999"},
+        {"page = 1000\n", "p:1:8: the page number must be 1 to 999"},
+        {"page = -5\n", "p:1:8: the page number must be 1 to 999"},
+        {"  page = 3x\n", "p:1:10: the page number must be 1 to 999"},
+        {"[a]\npage = 3\n", "p:2: \"page =\" comes once, before the entries"},
+        {"[r]\n", "p:1: an entry starts with [a] to [q]"},
+        {"[a]\n[a]\n", "p:2: entry a is given twice"},
+        {"[a]\ntitle = 1\ntitle = 2\n", "p:3: title is given twice"},
+        {"title = x\n", "p:1: title outside an entry; start one with [a] to [q]"},
+        {"[a]\nname = x\n", "p:2:1: unknown name \"name\""},
+        {"[a]\n\t  name = x\n", "p:2:4: unknown name \"name\""},
         // Names are quoted with their control characters spelt out, never sent.
-        {"[a]\n\x1B[2J\x07\xC2\x9B\xC2\xA0 = x\n", "line 2: unknown name \"\\x1B[2J\\x07\\xC2\\x9B\xC2\xA0\""},
-        {"[a]\ntitle = \xE2\x82\xAC\n", "line 2: column 9: U+20AC has no code page 437 glyph"},
-        {"[a]\ntitle =  ab\xE2\x82\xAC\n", "line 2: column 12: U+20AC has no code page 437 glyph"},
-        {"[a]\njust words\n", "line 2: expected \"name = value\" or an entry such as [a]"},
+        {"[a]\n\x1B[2J\x07\xC2\x9B\xC2\xA0 = x\n", "p:2:1: unknown name \"\\x1B[2J\\x07\\xC2\\x9B\xC2\xA0\""},
+        {"[a]\ntitle = \xE2\x82\xAC\n", "p:2:9: U+20AC has no code page 437 glyph"},
+        {"[a]\ntitle =  ab\xE2\x82\xAC\n", "p:2:12: U+20AC has no code page 437 glyph"},
+        // After two characters of two bytes each: byte 13, the fifth character.
+        {"[a]\ntitle = \xC3\xA9\xC3\xA9\xE2\x82\xAC\n", "p:2:13: U+20AC has no code page 437 glyph"},
+        // A byte-order mark is no column: editors do not show it.
+        {"\xEF\xBB\xBFpage = 0\n", "p:1:8: the page number must be 1 to 999"},
+        {"[a]\njust words\n", "p:2: expected \"name = value\" or an entry such as [a]"},
     };
     for (const Refusal& r : cases) {
         PageContents page;
         int number = 0;
-        std::string error;
+        SourceError error;
         EXPECT_FALSE(parse_page_source(r.source, page, number, error)) << r.source;
-        EXPECT_EQ(error, r.message) << r.source;
+        EXPECT_EQ(source_message("p", error), r.message) << r.source;
     }
     PageContents page;
     int number = 0;
-    std::string error;
-    EXPECT_TRUE(parse_page_source(accents, page, number, error)) << error;
+    SourceError error;
+    EXPECT_TRUE(parse_page_source(accents, page, number, error)) << error.reason;
 }
 
 TEST(PageNames, OnlyTheMenusOwnNames) {

@@ -107,8 +107,8 @@ TEST(ScreenSource, RoundTripsEveryByteValue) {
     }
     std::string source = format_screen_source(screen);
     DesignedScreen back;
-    std::string error;
-    ASSERT_TRUE(parse_screen_source(source, back, error)) << error;
+    SourceError error;
+    ASSERT_TRUE(parse_screen_source(source, back, error)) << error.reason;
     EXPECT_TRUE(same_screen(screen, back));
     EXPECT_EQ(format_screen_source(back), source);
     // Byte 0 and the blank have the same glyph; the source keeps them apart.
@@ -118,8 +118,8 @@ TEST(ScreenSource, RoundTripsEveryByteValue) {
 TEST(ScreenSource, DemoBackgroundSourceToFileToSource) {
     std::string source = read_file(std::string(KESTA_DEMO_SOURCES) + "/screen.vxs");
     DesignedScreen screen;
-    std::string error;
-    ASSERT_TRUE(parse_screen_source(source, screen, error)) << error;
+    SourceError error;
+    ASSERT_TRUE(parse_screen_source(source, screen, error)) << error.reason;
     Bytes packed = encode_screen(screen);
     ASSERT_LE(packed.size(), static_cast<size_t>(PackedScreenBytes));
     DesignedScreen back;
@@ -146,15 +146,22 @@ struct SourceFault {
     const char* message;      // expected in the error
 };
 
-TEST(ScreenSource, RefusalsNameTheLine) {
+TEST(ScreenSource, RefusalsNameTheLineAndColumn) {
     std::string good = format_screen_source(blank_screen());
-    // The header is 8 lines and "characters" the 9th, so character row r is line 10 + r.
+    std::string shades;  // 81 cells of three bytes each
+    for (int i = 0; i < 81; ++i) shades += "\xE2\x96\x91";
+    const std::string long_row = "|" + shades + "|";
+    // The header is 8 lines and "characters" the 9th, so character row r is
+    // line 10 + r. Columns are bytes of the line from 1; the bar is column 1.
     const SourceFault faults[] = {
-        {"short row", 3, "|   |", "line 13: the row has 3 cells, not 80"},
-        {"no bars", 0, "   ", "line 10: row 1 of the characters layer is missing (a layer has 25 rows)"},
-        {"one bar", 1, "|  ", "line 11: a row is 80 cells between two bars"},
-        {"tab", 5, "|\t|", "line 15: column 1: U+0009 has no code page 437 glyph"},
-        {"bad UTF-8", 2, "|\xC3|", "line 12: column 1: not valid UTF-8"},
+        {"short row", 3, "|   |", "s:13:5: the row has 3 cells, not 80"},  // at the closing bar
+        {"long row", 4, long_row.c_str(), "s:14:242: the row has 81 cells, not 80"},  // at the 81st cell
+        {"no bars", 0, "   ", "s:10: row 1 of the characters layer is missing (a layer has 25 rows)"},
+        {"one bar", 1, "|  ", "s:11: a row is 80 cells between two bars"},
+        {"tab", 5, "|\t|", "s:15:2: screen column 1: U+0009 has no code page 437 glyph"},
+        {"bad UTF-8", 2, "|\xC3|", "s:12:2: screen column 1: not valid UTF-8"},
+        // Two shades of three bytes each before it: cell 3 starts at byte 8.
+        {"no glyph", 6, "|\xE2\x96\x91\xE2\x96\x91\xE2\x82\xAC|", "s:16:8: screen column 3: U+20AC has no code page 437 glyph"},
     };
     for (const SourceFault& f : faults) {
         std::string text;
@@ -169,31 +176,32 @@ TEST(ScreenSource, RefusalsNameTheLine) {
             ++line;
         }
         DesignedScreen screen;
-        std::string error;
+        SourceError error;
         EXPECT_FALSE(parse_screen_source(text, screen, error)) << f.name;
-        EXPECT_EQ(error, f.message) << f.name;
+        EXPECT_EQ(source_message("s", error), f.message) << f.name;
     }
 
     DesignedScreen screen;
-    std::string error;
+    SourceError error;
     std::string bad_hex = good;
     bad_hex[bad_hex.find("foreground\n|") + 14] = 'G';
     EXPECT_FALSE(parse_screen_source(bad_hex, screen, error));
-    EXPECT_EQ(error, "line 36: column 3 is not a hex digit");
+    EXPECT_EQ(source_message("s", error), "s:36:4: screen column 3 is not a hex digit");
 
     std::string no_background = good.substr(0, good.find("\nbackground\n") + 1);
     EXPECT_FALSE(parse_screen_source(no_background, screen, error));
-    EXPECT_NE(error.find("the background layer is missing"), std::string::npos);
+    EXPECT_NE(error.reason.find("the background layer is missing"), std::string::npos);
 
     std::string cut = good.substr(0, good.find("\nforeground\n") + 1);
     cut.erase(cut.rfind('|', cut.size() - 3));  // drop the last row
     EXPECT_FALSE(parse_screen_source(cut, screen, error));
     // The row is missing at the line after the last one given.
-    EXPECT_EQ(error, "line 34: row 25 of the characters layer is missing (a layer has 25 rows); the source ends");
+    EXPECT_EQ(source_message("s", error),
+              "s:34: row 25 of the characters layer is missing (a layer has 25 rows); the source ends");
     std::string gap = good;
     gap.erase(gap.find("\nforeground\n") - 82, 83);  // the last character row
     EXPECT_FALSE(parse_screen_source(gap, screen, error));
-    EXPECT_EQ(error, "line 34: row 25 of the characters layer is missing (a layer has 25 rows)");
+    EXPECT_EQ(source_message("s", error), "s:34: row 25 of the characters layer is missing (a layer has 25 rows)");
 }
 
 TEST(ScreenPreview, DataNeverBecomesAControl) {

@@ -1,5 +1,7 @@
 // The programs' command lines as a Linux user meets them: --help, --version,
 // exit statuses, colours, and the messages that help along a design.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "run_program.h"
@@ -13,11 +15,16 @@ ProgramResult sh(const std::string& folder, const std::string& script) {
     return run_program("/bin/sh", {"-c", script}, folder);
 }
 
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 TEST(ToolCommandLines, HelpVersionAndExitStatuses) {
-    for (const char* program : {KESTA_VX, KESTA_PAGE, KESTA_CMD, KESTA_MENU, KESTA_TALVERN}) {
+    for (const char* program : {KESTA_VX, KESTA_PAGE, KESTA_HOME, KESTA_CMD, KESTA_MENU, KESTA_TALVERN}) {
         ProgramResult help = run_program(program, {"--help"});
         EXPECT_EQ(help.status, 0) << program;
         EXPECT_TRUE(contains(help.out, "usage: ")) << program << help.out;
+        EXPECT_TRUE(ends_with(help.out, "\n\nReport bugs to <" KESTA_BUG_ADDRESS ">.\n")) << program << help.out;
         EXPECT_EQ(help.err, "") << program;
         ProgramResult version = run_program(program, {"--version"});
         EXPECT_EQ(version.status, 0) << program;
@@ -35,7 +42,7 @@ TEST(ToolCommandLines, HelpVersionAndExitStatuses) {
         {KESTA_VX, {"show", "--colour=sometimes", "x"}, 2, "kesta-vx: --colour takes always"},
         {KESTA_VX, {"decode", "missing.vx"}, 1, "kesta-vx: missing.vx: No such file or directory"},
         {KESTA_PAGE, {"write", "x"}, 2, "kesta-page: write needs -o FILE"},
-        {KESTA_PAGE, {"--bogus"}, 2, "kesta-page: unknown option --bogus"},
+        {KESTA_PAGE, {"--bogus"}, 2, "kesta-page: unrecognized option '--bogus'"},
         {KESTA_PAGE, {"read", "missing"}, 1, "kesta-page: missing: No such file or directory"},
         {KESTA_CMD, {"--bogus"}, 2, "kesta-cmd: unknown option --bogus"},
         {KESTA_TALVERN, {"--bogus"}, 2, "talvern: unknown option --bogus"},
@@ -50,6 +57,89 @@ TEST(ToolCommandLines, HelpVersionAndExitStatuses) {
         EXPECT_EQ(r.err.compare(0, strlen(c.message), c.message), 0) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+// Every way of giving the output file writes the same file, the option
+// before, between or after the operands; "--" lets a file's name start with "-".
+TEST(ToolCommandLines, EveryFormOfOutputWritesTheSameFile) {
+    TempFolder test_folder;
+    std::string folder = test_folder.path();
+    ASSERT_EQ(run_program(KESTA_VX, {"new", "-o", "design.vxs"}, folder).status, 0);
+    ASSERT_EQ(run_program(KESTA_VX, {"encode", "design.vxs", "-o", "-x.vx"}, folder).status, 0);
+    write_file(folder + "/p.page", "page = 2\n[a]\ntitle = t\ndirectory = .\ncommand = c\n");
+    struct Tool {
+        const char* program;
+        std::vector<std::string> before, after;  // the words around the output option
+        const char* reference;                   // a file the output must equal, or null
+    };
+    const Tool tools[] = {
+        {KESTA_VX, {"decode"}, {"--", "-x.vx"}, nullptr},
+        {KESTA_VX, {"encode"}, {"design.vxs"}, "-x.vx"},
+        {KESTA_VX, {"new", "--force"}, {}, "design.vxs"},
+        {KESTA_PAGE, {"write", "p.page"}, {"--force"}, nullptr},
+    };
+    for (const Tool& tool : tools) {
+        std::string first;
+        int n = 0;
+        for (const std::vector<std::string>& form : std::vector<std::vector<std::string>>{
+                 {"-o", "OUT"}, {"-oOUT"}, {"--output=OUT"}, {"--output", "OUT"}, {"--out=OUT"}}) {
+            std::string name = "out" + std::to_string(++n);
+            std::vector<std::string> args = tool.before;
+            for (const std::string& word : form) {
+                size_t at = word.find("OUT");
+                args.push_back(at == std::string::npos ? word : word.substr(0, at) + name);
+            }
+            args.insert(args.end(), tool.after.begin(), tool.after.end());
+            ProgramResult r = run_program(tool.program, args, folder);
+            EXPECT_EQ(r.status, 0) << args[0] << " " << form[0] << ": " << r.err;
+            std::string written = read_file(folder + "/" + name);
+            EXPECT_FALSE(written.empty()) << args[0] << " " << form[0];
+            if (first.empty()) first = written;
+            EXPECT_EQ(written, first) << args[0] << " " << form[0];
+            if (tool.reference != nullptr) {
+                EXPECT_EQ(written, read_file(folder + "/" + tool.reference)) << form[0];
+            }
+            unlink((folder + "/" + name).c_str());  // so that the next tool cannot pass on this file
+        }
+    }
+}
+
+// A refused option is named once, as glibc names it, with status 2 and a
+// pointer to --help; glibc's own message stays quiet.
+TEST(ToolCommandLines, RefusedOptionsAreNamed) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {KESTA_VX, {"show", "x", "--bogus"}, "unrecognized option '--bogus'"},
+        {KESTA_VX, {"-z", "show", "x"}, "invalid option -- 'z'"},
+        {KESTA_VX, {"encode", "x", "-o"}, "option requires an argument -- 'o'"},
+        {KESTA_VX, {"encode", "x", "--output"}, "option '--output' requires an argument"},
+        {KESTA_VX, {"export", "x", "-o", "x.png", "--page"}, "option '--page' requires an argument"},
+        {KESTA_VX, {"new", "--f"}, "option '--f' is ambiguous"},
+        {KESTA_VX, {"new", "--force=yes"}, "option '--force' doesn't allow an argument"},
+        {KESTA_VX, {"new", "-o", "a", "-ob"}, "-o given twice"},
+        {KESTA_VX, {"encode", "x", "--output="}, "-o needs a file name"},
+        {KESTA_PAGE, {"--bogus=1", "read", "x"}, "unrecognized option '--bogus=1'"},
+        {KESTA_PAGE, {"read", "-x", "p"}, "invalid option -- 'x'"},
+        {KESTA_PAGE, {"set", "h", "1", "a", "--title"}, "option '--title' requires an argument"},
+        {KESTA_PAGE, {"write", "p", "-o"}, "option requires an argument -- 'o'"},
+        {KESTA_HOME, {"new", "h", "--bogus"}, "unrecognized option '--bogus'"},
+        {KESTA_HOME, {"new", "-fz", "h"}, "invalid option -- 'z'"},
+        {KESTA_HOME, {"new", "h", "--force=yes"}, "option '--force' doesn't allow an argument"},
+    };
+    TempFolder test_folder;
+    for (const Case& c : cases) {
+        ProgramResult r = run_program(c.program, c.args, test_folder.path());
+        std::string name = c.program;
+        name = name.substr(name.rfind('/') + 1);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.err, name + ": " + c.message + " (" + name + " --help shows the usage)\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(folder_entries(test_folder.path()).empty()) << "a refused command line writes nothing";
 }
 
 // The menu answers --help and --version only when given alone; anything else
@@ -138,8 +228,8 @@ TEST(VxSource, NewDesignsFillLinesAndHelpfulMessages) {
     EXPECT_TRUE(contains(source, "\nforeground = F\nbackground = 1\n"));
     ProgramResult dec = run_program(KESTA_VX, {"decode", "Screen.VX"}, d.folder);
     DesignedScreen screen;
-    std::string error;
-    ASSERT_TRUE(parse_screen_source(dec.out, screen, error)) << error;
+    SourceError error;
+    ASSERT_TRUE(parse_screen_source(dec.out, screen, error)) << error.reason;
     EXPECT_EQ(screen.attributes[0], 0x1F);
     EXPECT_EQ(screen.attributes[1999], 0x1F);
     EXPECT_EQ(screen.characters[0], 0xC9) << "the frame's corner";
@@ -147,22 +237,27 @@ TEST(VxSource, NewDesignsFillLinesAndHelpfulMessages) {
 
     // One layer of characters and two short lines, after a byte-order mark.
     std::string one_colour = "\xEF\xBB\xBF" "characters = \xE2\x96\x91\nforeground = e\nbackground = 4\n";
-    ASSERT_TRUE(parse_screen_source(one_colour, screen, error)) << error;
+    ASSERT_TRUE(parse_screen_source(one_colour, screen, error)) << error.reason;
     EXPECT_EQ(screen.characters[1234], 0xB0);
     EXPECT_EQ(screen.attributes[1234], 0x4E);
     const std::pair<std::string, std::string> refusals[] = {
-        {"foreground = G\n", "line 1: a foreground fill is one hex digit, 0 to F"},
-        {"characters = ab\n", "line 1: a characters fill is one glyph"},
-        {"foreground = 1\nforeground = 2\n", "line 2: a second foreground layer"},
-        {"characters\n|x|\n", "line 2: the row has 1 cells, not 80"},
+        {"foreground = G\n", "s:1:14: a foreground fill is one hex digit, 0 to F"},
+        {"background =  \t7x\n", "s:1:16: a background fill is one hex digit, 0 to F"},
+        {"characters = ab\n", "s:1:14: a characters fill is one glyph"},
+        {" characters = \xE2\x96\x91\xE2\x82\xAC\n", "s:1:18: U+20AC has no code page 437 glyph"},
+        {"foreground = 1\nforeground = 2\n", "s:2: a second foreground layer"},
+        {"foreground = 1\n\n  paint = 1\n", "s:3:3: expected \"characters\", \"foreground\" or \"background\","
+                                            " alone or with \"= value\" for a uniform layer"},
+        {"characters\n|x|\n", "s:2:3: the row has 1 cells, not 80"},
     };
     for (const auto& r : refusals) {
         EXPECT_FALSE(parse_screen_source(r.first, screen, error));
-        EXPECT_EQ(error, r.second);
+        EXPECT_EQ(source_message("s", error), r.second);
     }
 
     // show previews a source as it previews the file it encodes to, and
-    // names the line of a source it cannot read; bytes after the 548th noted.
+    // names the line and column of a source it cannot read, as editors take
+    // them; bytes after the 548th noted.
     ProgramResult of_source = run_program(KESTA_VX, {"show", "--colour=always", "new.vxs"}, d.folder);
     ProgramResult of_file = run_program(KESTA_VX, {"show", "--colour=always", "Screen.VX"}, d.folder);
     EXPECT_EQ(of_source.status, 0) << of_source.err;
@@ -171,8 +266,11 @@ TEST(VxSource, NewDesignsFillLinesAndHelpfulMessages) {
     write_file(d.folder + "/bad.vxs", "characters\n|x|\n");
     ProgramResult bad = run_program(KESTA_VX, {"show", "bad.vxs"}, d.folder);
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "kesta-vx: bad.vxs: line 2: the row has 1 cells, not 80\n");
+    EXPECT_EQ(bad.err, "kesta-vx: bad.vxs:2:3: the row has 1 cells, not 80\n");
     EXPECT_EQ(bad.out, "");
+    ProgramResult piped = run_program(KESTA_VX, {"encode", "-", "-o", "out.vx"}, d.folder, "characters\n|x|\n");
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "kesta-vx: <stdin>:2:3: the row has 1 cells, not 80\n");
     write_file(d.folder + "/long.vx", read_file(d.folder + "/Screen.VX") + "tail");
     ProgramResult tail = run_program(KESTA_VX, {"decode", "long.vx"}, d.folder);
     EXPECT_EQ(tail.status, 0);
@@ -193,15 +291,24 @@ TEST(PageWrite, WarningsAndNotes) {
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_TRUE(contains(plain.err, "kesta-page: warning: p.page says page = 1, but 5 is the file of page 5"))
         << plain.err;
-    EXPECT_TRUE(contains(plain.err, "entry b: directory \"NOWHERE\" is no folder here")) << plain.err;
+    // A warning about an entry's directory names its line in the source.
+    EXPECT_TRUE(contains(plain.err, "kesta-page: p.page:8: warning: entry b: directory \"NOWHERE\" is no folder "
+                                    "here; the entry would do nothing (5)\n"))
+        << plain.err;
     EXPECT_FALSE(contains(plain.err, "entry a"));
     EXPECT_FALSE(contains(plain.err, "entry c"));
     EXPECT_FALSE(contains(plain.err, "entry d")) << "an unknown drive is the user's business without KESTA_DRIVES";
     ProgramResult drives = sh(folder, "KESTA_DRIVES='D=/tmp' " + std::string(KESTA_PAGE) + " write p.page -o 1");
     EXPECT_EQ(drives.status, 0);
-    EXPECT_TRUE(contains(drives.err, "entry d: directory \"Q:\\GAMES\" names a drive that KESTA_DRIVES does not set up"))
+    EXPECT_TRUE(contains(drives.err, "p.page:16: warning: entry d: directory \"Q:\\GAMES\" names a drive that KESTA_DRIVES does not set up"))
         << drives.err;
     EXPECT_FALSE(contains(drives.err, "says page"));
+    write_file(folder + "/h.menu", "page = 3\n\n[a]\ntitle = t\n  directory = NOWHERE\ncommand = c\n");
+    ProgramResult built = run_program(KESTA_PAGE, {"build", "h.menu", "-o", "."}, folder);
+    EXPECT_EQ(built.status, 0) << built.err;
+    EXPECT_TRUE(contains(built.err, "kesta-page: h.menu:5: warning: entry a: directory \"NOWHERE\" is no folder here; "
+                                    "the entry would do nothing (./3)\n"))
+        << built.err;
 
     write_file(folder + "/long", read_file(folder + "/1") + "xyz");
     ProgramResult tail = run_program(KESTA_PAGE, {"read", "long"}, folder);

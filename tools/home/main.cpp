@@ -1,6 +1,7 @@
 // kesta-home: makes a home folder that the menu runs at once.
 #include <dirent.h>
 #include <errno.h>
+#include <getopt.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -204,8 +205,9 @@ int make_home(const std::string& folder, bool force) {
     }
     PageContents page;
     int number = 0;
-    if (!parse_page_source(HomePageSource, page, number, error))
-        return fail("page 1: " + error);  // the built-in source is checked by the tests
+    SourceError fault;
+    if (!parse_page_source(HomePageSource, page, number, fault))  // the built-in source is checked by the tests
+        return fail(source_message("the built-in page 1", fault));
     std::vector<uint8_t> packed = encode_screen(home_screen());
     packed.resize(PackedScreenBytes, 0);
     const std::string base = folder + "/";
@@ -228,26 +230,27 @@ int make_home(const std::string& folder, bool force) {
                                    " && kesta\n");
 }
 
+enum : int { OptVersion = 256 };
+
+const struct option LongOptions[] = {
+    {"force", no_argument, nullptr, 'f'}, {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, OptVersion}, {nullptr, 0, nullptr, 0},
+};
+
 int tool_main(int argc, char** argv) {
     std::vector<std::string> words;
-    bool force = false;
-    bool options_end = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (options_end || a.empty() || a[0] != '-') {
-            words.push_back(a);
-        } else if (a == "--") {
-            options_end = true;
-        } else if (a == "--help" || a == "-h") {
-            return print_text(Program, Usage);
-        } else if (a == "--version") {
-            return print_version(Program);
-        } else if (a == "--force" || a == "-f") {
-            force = true;
-        } else {
-            return usage_error("unknown option " + a);
-        }
-    }
+    bool force = false, help = false, version = false;
+    std::string problem = read_options(argc, argv, "fh", LongOptions, words, [&](int option, const char*) {
+        if (option == 'f') force = true;
+        if (option == 'h') help = true;
+        if (option == OptVersion) version = true;
+        return std::string();
+    });
+    // --help and --version answer as soon as they come: a problem read
+    // after them stops nothing.
+    if (help) return print_text(Program, std::string(Usage) + "\n" + BugReportLine);
+    if (version) return print_version(Program);
+    if (!problem.empty()) return usage_error(problem);
     if (words.empty()) return usage_error("no command");
     if (words[0] != "new") return usage_error("unknown command " + words[0]);
     if (words.size() != 2) return usage_error("new takes one folder");

@@ -2,6 +2,7 @@
 // home folder; builds a whole home from one source, dumps one back, sets one entry.
 #include <dirent.h>
 #include <errno.h>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <limits.h>
 #include <stdio.h>
@@ -35,6 +36,8 @@ const char Usage[] =
     "                                        add or change one entry of one page\n"
     "       kesta-page --help | --version\n"
     "\n"
+    "-o FILE is also -oFILE, --output FILE or --output=FILE, --title T also\n"
+    "--title=T (and so --dir and --command); options may follow the files.\n"
     "A SOURCE, FILE or -o of \"-\" is standard input or standard output.\n"
     "write warns about an entry directory that cannot be found from the page's folder\n"
     "with the drives of KESTA_DRIVES, as the menu would look for it; it refuses\n"
@@ -84,6 +87,18 @@ bool read_page_file(const std::string& path, PageContents& page, size_t& size, b
     return true;
 }
 
+// A warning about an entry's directory ("entry b: ..."), at the source's line
+// of that directory, with the page file it was checked for.
+void warn_directory(const std::string& source, const int* directory_lines, const std::string& problem,
+                    const std::string& page_file) {
+    bool of_entry = problem.size() > 7 && problem.compare(0, 6, "entry ") == 0 && problem[6] >= 'a' &&
+                    problem[6] < 'a' + PageEntries;
+    int line = of_entry ? directory_lines[problem[6] - 'a'] : 0;
+    std::string message = problem + " (" + (page_file == "-" ? std::string("standard output") : page_file) + ")";
+    if (line > 0) warn_at(Program, source_name(source), line, message);
+    else warn(Program, page_file + ": " + problem);
+}
+
 int write_page(const std::string& source, std::string output, bool force) {
     InputFile input;
     std::string error;
@@ -93,7 +108,10 @@ int write_page(const std::string& source, std::string output, bool force) {
     }
     PageContents page;
     int number = 0;
-    if (!parse_page_source(input.data, page, number, error)) return fail(name_of(source) + ": " + error);
+    SourceError fault;
+    int directory_lines[PageEntries] = {};
+    if (!parse_page_source(input.data, page, number, fault, directory_lines))
+        return fail(source_message(source_name(source), fault));
     // The file to write, and the name it goes by in messages.
     std::string target = output;
     OutputPlace place;
@@ -120,7 +138,7 @@ int write_page(const std::string& source, std::string output, bool force) {
     char resolved[PATH_MAX];
     if (realpath(home.c_str(), resolved) != nullptr) {
         for (const std::string& problem : unresolved_directories(page, resolved, getenv("KESTA_DRIVES")))
-            warn(Program, output + ": " + problem);
+            warn_directory(source, directory_lines, problem, output);
     }
     if (!write_output(target, &page, sizeof page, &input, error))
         return fail((output == "-" ? std::string("standard output") : output) + ": " + error);
@@ -243,7 +261,8 @@ int build_home(const std::string& source, const std::string& folder, bool force)
         return fail(name_of(source) + ": " + error);
     }
     std::vector<HomePage> pages;
-    if (!parse_home_source(input.data, pages, error)) return fail(name_of(source) + ": " + error);
+    SourceError fault;
+    if (!parse_home_source(input.data, pages, fault)) return fail(source_message(source_name(source), fault));
     OutputPlace place;
     if (!find_output(folder, place, error)) return fail(folder + ": " + error);
     if (!place.is_folder)
@@ -279,7 +298,7 @@ int build_home(const std::string& source, const std::string& folder, bool force)
         std::string target = place.path + "/" + std::to_string(page.number);
         if (checkable)
             for (const std::string& problem : unresolved_directories(page.contents, resolved, getenv("KESTA_DRIVES")))
-                warn(Program, shown + ": " + problem);
+                warn_directory(source, page.directory_lines, problem, shown);
         // A page that already holds these bytes is left alone: its file, its
         // time and its links stay, and a read-only page the source does not
         // change is no failure.
@@ -398,41 +417,51 @@ int set_entry(const std::string& folder, const std::string& page_word, const std
     return ExitSuccess;
 }
 
+enum : int { OptForce = 256, OptTitle, OptDir, OptCommand, OptVersion };
+
+const struct option LongOptions[] = {
+    {"output", required_argument, nullptr, 'o'}, {"force", no_argument, nullptr, OptForce},
+    {"title", required_argument, nullptr, OptTitle}, {"dir", required_argument, nullptr, OptDir},
+    {"command", required_argument, nullptr, OptCommand}, {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, OptVersion}, {nullptr, 0, nullptr, 0},
+};
+
 int tool_main(int argc, char** argv) {
     std::vector<std::string> words;
     std::string output;
     bool has_output = false;
-    bool options_end = false;
     bool force = false;
+    bool help = false, version = false;
     std::string field_values[3];
     const std::string* fields[3] = {nullptr, nullptr, nullptr};
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (options_end || a == "-" || a.empty() || a[0] != '-') {
-            words.push_back(a);
-        } else if (a == "--") {
-            options_end = true;
-        } else if (a == "--help" || a == "-h") {
-            return print_text(Program, Usage);
-        } else if (a == "--version") {
-            return print_version(Program);
-        } else if (a == "-o" || a == "--output") {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') return usage_error("-o needs a file name");
-            if (has_output) return usage_error("-o given twice");
-            output = argv[++i];
+    std::string problem = read_options(argc, argv, "ho:", LongOptions, words, [&](int option, const char* value) {
+        switch (option) {
+        case 'h': help = true; break;
+        case OptVersion: version = true; break;
+        case 'o':
+            if (value[0] == '\0') return std::string("-o needs a file name");
+            if (has_output) return std::string("-o given twice");
+            output = value;
             has_output = true;
-        } else if (a == "--force") {
-            force = true;
-        } else if (a == SetOptions[0] || a == SetOptions[1] || a == SetOptions[2]) {
-            int f = a == SetOptions[0] ? 0 : a == SetOptions[1] ? 1 : 2;
-            if (i + 1 >= argc) return usage_error(a + " needs a value");
-            if (fields[f] != nullptr) return usage_error(a + " given twice");
-            field_values[f] = argv[++i];
+            break;
+        case OptForce: force = true; break;
+        case OptTitle:
+        case OptDir:
+        case OptCommand: {
+            int f = option - OptTitle;
+            if (fields[f] != nullptr) return std::string(SetOptions[f]) + " given twice";
+            field_values[f] = value;
             fields[f] = &field_values[f];
-        } else {
-            return usage_error("unknown option " + a);
+            break;
         }
-    }
+        }
+        return std::string();
+    });
+    // --help and --version answer as soon as they come: a problem read
+    // after them stops nothing.
+    if (help) return print_text(Program, std::string(Usage) + "\n" + BugReportLine);
+    if (version) return print_version(Program);
+    if (!problem.empty()) return usage_error(problem);
     if (words.empty()) return usage_error("no command");
     const std::string& command = words[0];
     if (command != "write" && command != "build" && force)

@@ -11,10 +11,6 @@ namespace {
 
 const char* const FieldNames[3] = {"title", "directory", "command"};
 
-std::string at_line(int line, const std::string& reason) {
-    return "line " + std::to_string(line) + ": " + reason;
-}
-
 // A name from the source as an error message quotes it: control characters
 // become \xNN, so that no byte of a source reaches the terminal as a control
 // sequence; the same in every locale, so that the message does not depend on it.
@@ -46,14 +42,6 @@ int parse_page_number(const std::string& text) {
     return value >= FirstPage && value <= LastPage ? value : 0;
 }
 
-// Characters (not bytes) in the first bytes of a UTF-8 line, for a column number.
-size_t characters_in(const std::string& line, size_t bytes) {
-    size_t count = 0;
-    for (size_t i = 0; i < bytes && i < line.size(); ++i)
-        if ((static_cast<uint8_t>(line[i]) & 0xC0) != 0x80) ++count;
-    return count;
-}
-
 }  // namespace
 
 namespace {
@@ -61,7 +49,7 @@ namespace {
 // Parses one page's lines; first_line is the number of the text's first line
 // in the file it came from, so that a home source's errors name its own lines.
 bool parse_page_lines(const std::string& text, int first_line, PageContents& page, int& page_number,
-                      std::string& error) {
+                      SourceError& error, int* directory_lines) {
     memset(&page, 0, sizeof page);
     page_number = 0;
     int current = -1;           // the entry being filled, 0 for "a"
@@ -76,13 +64,13 @@ bool parse_page_lines(const std::string& text, int first_line, PageContents& pag
         if (word.empty() || word[0] == '#') return;
         if (word[0] == '[') {
             if (word.size() != 3 || word[2] != ']' || word[1] < 'a' || word[1] > 'q') {
-                error = at_line(number, "an entry starts with [a] to [q]");
+                error = source_error(number, "an entry starts with [a] to [q]");
                 ok = false;
                 return;
             }
             current = word[1] - 'a';
             if (entry_line[current] != 0) {
-                error = at_line(number, std::string("entry ") + word[1] + " is given twice");
+                error = source_error(number, std::string("entry ") + word[1] + " is given twice");
                 ok = false;
                 return;
             }
@@ -91,7 +79,7 @@ bool parse_page_lines(const std::string& text, int first_line, PageContents& pag
         }
         size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            error = at_line(number, "expected \"name = value\" or an entry such as [a]");
+            error = source_error(number, "expected \"name = value\" or an entry such as [a]");
             ok = false;
             return;
         }
@@ -104,13 +92,13 @@ bool parse_page_lines(const std::string& text, int first_line, PageContents& pag
         value.erase(last == std::string::npos ? 0 : last + 1);
         if (key == "page") {
             if (current >= 0 || page_line != 0) {
-                error = at_line(number, "\"page =\" comes once, before the entries");
+                error = source_error(number, "\"page =\" comes once, before the entries");
                 ok = false;
                 return;
             }
             page_number = parse_page_number(value);
             if (page_number == 0) {
-                error = at_line(number, "the page number must be 1 to 999");
+                error = source_error(number, "the page number must be 1 to 999", value_start + 1);
                 ok = false;
                 return;
             }
@@ -121,32 +109,31 @@ bool parse_page_lines(const std::string& text, int first_line, PageContents& pag
         for (int f = 0; f < 3; ++f)
             if (key == FieldNames[f]) which = f;
         if (which < 0) {
-            error = at_line(number, "unknown name " + quoted_name(key));
+            error = source_error(number, "unknown name " + quoted_name(key), line.find_first_not_of(" \t") + 1);
             ok = false;
             return;
         }
         if (current < 0) {
-            error = at_line(number, key + " outside an entry; start one with [a] to [q]");
+            error = source_error(number, key + " outside an entry; start one with [a] to [q]");
             ok = false;
             return;
         }
         if (field_line[current][which] != 0) {
-            error = at_line(number, key + " is given twice");
+            error = source_error(number, key + " is given twice");
             ok = false;
             return;
         }
         std::string bytes, reason;
         size_t failed_at = 0;
         if (!utf8_to_cp437_text(value, bytes, reason, &failed_at)) {
-            error = at_line(number, "column " +
-                                        std::to_string(characters_in(line, value_start) + failed_at + 1) +
-                                        ": " + reason);
+            error = source_error(number, reason, value_start + byte_of_character(value, failed_at) + 1);
             ok = false;
             return;
         }
         if (bytes.size() > static_cast<size_t>(EntryFieldBytes)) {
-            error = at_line(number, key + " is " + std::to_string(bytes.size()) +
-                                        " bytes; a field holds 30");
+            // At the first character that does not fit.
+            error = source_error(number, key + " is " + std::to_string(bytes.size()) + " bytes; a field holds 30",
+                                 value_start + byte_of_character(value, EntryFieldBytes) + 1);
             ok = false;
             return;
         }
@@ -156,12 +143,14 @@ bool parse_page_lines(const std::string& text, int first_line, PageContents& pag
         field_line[current][which] = number;
     });
     if (!ok) return false;
+    if (directory_lines != nullptr)
+        for (int e = 0; e < PageEntries; ++e) directory_lines[e] = field_line[e][1];
     for (int e = 0; e < PageEntries; ++e) {
         if (entry_line[e] == 0) continue;
         for (int f = 0; f < 3; ++f) {
             if (field_line[e][f] == 0) {
-                error = at_line(entry_line[e], std::string("entry ") + static_cast<char>('a' + e) +
-                                                   " has no " + FieldNames[f]);
+                error = source_error(entry_line[e], std::string("entry ") + static_cast<char>('a' + e) +
+                                                        " has no " + FieldNames[f]);
                 return false;
             }
         }
@@ -203,8 +192,8 @@ std::string format_entries(const PageContents& page) {
 }  // namespace
 
 bool parse_page_source(const std::string& source, PageContents& page, int& page_number,
-                       std::string& error) {
-    return parse_page_lines(without_byte_order_mark(source), 1, page, page_number, error);
+                       SourceError& error, int* directory_lines) {
+    return parse_page_lines(without_byte_order_mark(source), 1, page, page_number, error, directory_lines);
 }
 
 std::string format_page_source(const PageContents& page, int page_number) {
@@ -215,7 +204,7 @@ std::string format_page_source(const PageContents& page, int page_number) {
     return out + format_entries(page);
 }
 
-bool parse_home_source(const std::string& source, std::vector<HomePage>& pages, std::string& error) {
+bool parse_home_source(const std::string& source, std::vector<HomePage>& pages, SourceError& error) {
     const std::string text = without_byte_order_mark(source);
     pages.clear();
     // Each page is the run of lines from its "page =" line to the next one,
@@ -233,7 +222,7 @@ bool parse_home_source(const std::string& source, std::vector<HomePage>& pages, 
         } else if (sections.empty()) {
             std::string word = trim(line);
             if (!word.empty() && word[0] != '#') {
-                error = at_line(number, "each page starts with a \"page = N\" line");
+                error = source_error(number, "each page starts with a \"page = N\" line");
                 stray = true;
             }
         }
@@ -244,13 +233,13 @@ bool parse_home_source(const std::string& source, std::vector<HomePage>& pages, 
         HomePage page;
         page.line = sections[i].line;
         if (!parse_page_lines(text.substr(sections[i].start, to - sections[i].start), page.line,
-                              page.contents, page.number, error))
+                              page.contents, page.number, error, page.directory_lines))
             return false;
         for (const HomePage& earlier : pages)
             if (earlier.number == page.number) {
-                error = at_line(page.line, "page " + std::to_string(page.number) +
-                                               " is given twice (first on line " +
-                                               std::to_string(earlier.line) + ")");
+                error = source_error(page.line, "page " + std::to_string(page.number) +
+                                                    " is given twice (first on line " +
+                                                    std::to_string(earlier.line) + ")");
                 return false;
             }
         pages.push_back(page);

@@ -1,6 +1,7 @@
 // kesta-vx: encodes a designed background into "Screen.VX", decodes one back, previews one,
 // and brings backgrounds in from art files and out to them.
 #include <ctype.h>
+#include <getopt.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -57,6 +58,8 @@ const char Usage[] =
     "  --time=HH:MM   the clock with --page (the default 12:00)\n"
     "  --date=MM-DD-YYYY  the date with --page (the default 01-01-2000)\n"
     "\n"
+    "-o FILE is also -oFILE, --output FILE or --output=FILE; options may follow\n"
+    "the files.\n"
     "A FILE or SOURCE of \"-\" is standard input or standard output.\n"
     "Exit status: 0 done, 1 failed, 2 a command line that was refused.\n";
 
@@ -85,6 +88,7 @@ struct Arguments {
     bool has_page = false, moment_given = false;
     MenuMoment moment;
     When colour = When::Auto;
+    bool help = false, version = false;  // --help or --version among the options
 };
 
 bool is_png_name(const std::string& name) {
@@ -94,69 +98,86 @@ bool is_png_name(const std::string& name) {
     return end == ".png";
 }
 
+// The options' values past a single character.
+enum : int { OptForce = 256, OptFit, OptBits, OptPage, OptTime, OptDate, OptMono, OptAreas, OptColour, OptVersion };
+
+const struct option LongOptions[] = {
+    {"output", required_argument, nullptr, 'o'},  {"force", no_argument, nullptr, OptForce},
+    {"fit", no_argument, nullptr, OptFit},         {"bits", required_argument, nullptr, OptBits},
+    {"page", required_argument, nullptr, OptPage}, {"time", required_argument, nullptr, OptTime},
+    {"date", required_argument, nullptr, OptDate}, {"mono", no_argument, nullptr, OptMono},
+    {"areas", no_argument, nullptr, OptAreas},     {"colour", required_argument, nullptr, OptColour},
+    {"color", required_argument, nullptr, OptColour}, {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, OptVersion}, {nullptr, 0, nullptr, 0},
+};
+
+// One option and its value into args; "" or the reason it is refused.
+std::string take_option(int option, const std::string& value, Arguments& args) {
+    switch (option) {
+    case 'o':
+        if (value.empty()) return "-o needs a file name";
+        if (args.has_output) return "-o given twice";
+        args.output = value;
+        args.has_output = true;
+        return "";
+    case OptForce: args.force = true; return "";
+    case OptFit: args.fit = true; return "";
+    case OptBits:
+        if (value != "8" && value != "9") return "--bits takes 8 or 9, not " + escaped(value);
+        args.bits = value[0] - '0';
+        args.bits_given = true;
+        return "";
+    case OptPage:
+        if (value.empty()) return "--page needs a file name";
+        args.page = value;
+        args.has_page = true;
+        return "";
+    case OptTime: {
+        unsigned hour = 0, minute = 0;
+        char end = 0;
+        if (value.size() != 5 || value[2] != ':' || sscanf(value.c_str(), "%2u:%2u%c", &hour, &minute, &end) != 2 ||
+            hour > 23 || minute > 59)
+            return "--time takes HH:MM (00:00 to 23:59), not " + escaped(value);
+        args.moment.hour = static_cast<uint8_t>(hour), args.moment.minute = static_cast<uint8_t>(minute);
+        args.moment_given = true;
+        return "";
+    }
+    case OptDate: {
+        unsigned month = 0, day = 0, year = 0;
+        char end = 0;
+        static const unsigned Days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        bool ok = value.size() == 10 && value[2] == '-' && value[5] == '-' &&
+                  sscanf(value.c_str(), "%2u-%2u-%4u%c", &month, &day, &year, &end) == 3 && month >= 1 &&
+                  month <= 12 && day >= 1 && day <= Days[month - 1] && year >= 1980 && year <= 2099 &&
+                  !(month == 2 && day == 29 && year % 4 != 0);
+        if (!ok) return "--date takes MM-DD-YYYY (1980 to 2099), not " + escaped(value);
+        args.moment.month = static_cast<uint8_t>(month), args.moment.day = static_cast<uint8_t>(day);
+        args.moment.year = static_cast<uint16_t>(year);
+        args.moment_given = true;
+        return "";
+    }
+    case OptMono: args.mono = true; return "";
+    case OptAreas: args.areas = true; return "";
+    case OptColour:
+        if (value == "always") args.colour = When::Always;
+        else if (value == "never") args.colour = When::Never;
+        else if (value == "auto") args.colour = When::Auto;
+        else return "--colour takes always, never or auto, not " + value;
+        args.colour_given = true;
+        return "";
+    case 'h': args.help = true; return "";
+    case OptVersion: args.version = true; return "";
+    }
+    return "";
+}
+
 // Returns an empty string when the arguments are well formed, else the reason.
 std::string parse_arguments(int argc, char** argv, Arguments& args) {
     std::vector<std::string> words;
-    bool options_end = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (options_end || a == "-" || a.empty() || a[0] != '-') {
-            words.push_back(a);
-        } else if (a == "--") {
-            options_end = true;
-        } else if (a == "-o" || a == "--output") {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') return a + " needs a file name";
-            if (args.has_output) return "-o given twice";
-            args.output = argv[++i];
-            args.has_output = true;
-        } else if (a == "--force") {
-            args.force = true;
-        } else if (a == "--fit") {
-            args.fit = true;
-        } else if (a.compare(0, 7, "--bits=") == 0) {
-            std::string value = a.substr(7);
-            if (value != "8" && value != "9") return "--bits takes 8 or 9, not " + escaped(value);
-            args.bits = value[0] - '0';
-            args.bits_given = true;
-        } else if (a.compare(0, 7, "--page=") == 0) {
-            if (a.size() == 7) return "--page needs a file name";
-            args.page = a.substr(7);
-            args.has_page = true;
-        } else if (a.compare(0, 7, "--time=") == 0) {
-            unsigned hour = 0, minute = 0;
-            char end = 0;
-            if (a.size() != 12 || sscanf(a.c_str() + 7, "%2u:%2u%c", &hour, &minute, &end) != 2 || hour > 23 ||
-                minute > 59 || a[9] != ':')
-                return "--time takes HH:MM (00:00 to 23:59), not " + escaped(a.substr(7));
-            args.moment.hour = static_cast<uint8_t>(hour), args.moment.minute = static_cast<uint8_t>(minute);
-            args.moment_given = true;
-        } else if (a.compare(0, 7, "--date=") == 0) {
-            unsigned month = 0, day = 0, year = 0;
-            char end = 0;
-            static const unsigned Days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-            bool ok = a.size() == 17 && a[9] == '-' && a[12] == '-' &&
-                      sscanf(a.c_str() + 7, "%2u-%2u-%4u%c", &month, &day, &year, &end) == 3 && month >= 1 &&
-                      month <= 12 && day >= 1 && day <= Days[month - 1] && year >= 1980 && year <= 2099 &&
-                      !(month == 2 && day == 29 && year % 4 != 0);
-            if (!ok) return "--date takes MM-DD-YYYY (1980 to 2099), not " + escaped(a.substr(7));
-            args.moment.month = static_cast<uint8_t>(month), args.moment.day = static_cast<uint8_t>(day);
-            args.moment.year = static_cast<uint16_t>(year);
-            args.moment_given = true;
-        } else if (a == "--mono") {
-            args.mono = true;
-        } else if (a == "--areas") {
-            args.areas = true;
-        } else if (a.compare(0, 9, "--colour=") == 0 || a.compare(0, 8, "--color=") == 0) {
-            std::string when = a.substr(a.find('=') + 1);
-            if (when == "always") args.colour = When::Always;
-            else if (when == "never") args.colour = When::Never;
-            else if (when == "auto") args.colour = When::Auto;
-            else return "--colour takes always, never or auto, not " + when;
-            args.colour_given = true;
-        } else {
-            return "unknown option " + a;
-        }
-    }
+    std::string problem = read_options(argc, argv, "ho:", LongOptions, words, [&](int option, const char* value) {
+        return take_option(option, value != nullptr ? value : "", args);
+    });
+    if (!problem.empty() || args.help || args.version) return problem;
     if (words.empty()) return "no command";
     args.command = words[0];
     if (args.command == "new") {
@@ -242,7 +263,8 @@ int encode(const Arguments& args) {
         return fail(name_of(args.input) + ": " + error);
     }
     DesignedScreen screen;
-    if (!parse_screen_source(input.data, screen, error)) return fail(name_of(args.input) + ": " + error);
+    SourceError fault;
+    if (!parse_screen_source(input.data, screen, fault)) return fail(source_message(source_name(args.input), fault));
     std::vector<uint8_t> packed = encode_screen(screen);
     if (packed.size() > static_cast<size_t>(PackedScreenBytes)) {
         fail(name_of(args.input) + ": " + over_size(packed.size()) + "; nothing written");
@@ -290,8 +312,9 @@ bool load_screen(const std::string& path, DesignedScreen& screen, InputFile& inp
         return false;
     }
     if (looks_like_screen_source(input.data)) {
-        if (parse_screen_source(input.data, screen, error)) return true;
-        error = name_of(path) + ": " + error;
+        SourceError fault;
+        if (parse_screen_source(input.data, screen, fault)) return true;
+        error = source_message(source_name(path), fault);
         return false;
     }
     if (input.data.size() < static_cast<size_t>(PackedScreenBytes) || input.data.size() > PackedFileBytesMax) {
@@ -396,14 +419,19 @@ int new_source(const Arguments& args) {
     return write_result(path, new_screen_source(), nullptr);
 }
 
+int print_help() { return print_text(Program, std::string(Usage) + "\n" + BugReportLine); }
+
 int tool_main(int argc, char** argv) {
     for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; ++i) {
-        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) return print_text(Program, Usage);
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) return print_help();
         if (strcmp(argv[i], "--version") == 0) return print_version(Program);
     }
     Arguments args;
     std::string problem = parse_arguments(argc, argv, args);
     if (!problem.empty()) return usage_error(problem);
+    // An abbreviation ("--he") or one in a cluster ("-fh").
+    if (args.help) return print_help();
+    if (args.version) return print_version(Program);
     if (args.command == "encode") return encode(args);
     if (args.command == "decode") return decode(args);
     if (args.command == "new") return new_source(args);

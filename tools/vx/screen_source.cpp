@@ -46,10 +46,6 @@ int hex_value(char c) {
     return -1;
 }
 
-std::string at_line(int line, const std::string& reason) {
-    return "line " + std::to_string(line) + ": " + reason;
-}
-
 bool is_blank_or_comment(const std::string& line) {
     size_t i = line.find_first_not_of(" \t");
     return i == std::string::npos || line[i] == '#';
@@ -61,40 +57,46 @@ std::string trim_right(const std::string& s) {
 }
 
 // One row of a layer: a bar, 80 cells, a bar. Characters are glyphs; the
-// colour layers are hex digits.
-bool parse_row(const std::string& raw, int layer, int row, DesignedScreen& screen,
-               std::string& reason) {
+// colour layers are hex digits. The row starts at the line's first byte (a bar
+// is first), so the cell that starts at byte b of the row's inside is at
+// column b + 2; column says where a fault lies, or 0.
+bool parse_row(const std::string& raw, int layer, int row, DesignedScreen& screen, std::string& reason,
+               size_t& column) {
     std::string line = trim_right(raw);
+    column = 0;
     if (line.size() < 2 || line.front() != '|' || line.back() != '|') {
         reason = "a row is 80 cells between two bars";
         return false;
     }
     std::string inner = line.substr(1, line.size() - 2);
+    // A row of the wrong size: at the 81st cell, or at the closing bar where
+    // a cell is missing.
+    auto wrong_size = [&](size_t cells, size_t eighty_first) {
+        reason = "the row has " + std::to_string(cells) + " cells, not 80";
+        column = cells > static_cast<size_t>(ScreenColumns) ? eighty_first + 2 : line.size();
+        return false;
+    };
     uint8_t* cells = nullptr;
     if (layer == 0) {
         std::string bytes;
         size_t failed_at = 0;
         if (!utf8_to_cp437_text(inner, bytes, reason, &failed_at)) {
-            reason = "column " + std::to_string(failed_at + 1) + ": " + reason;
+            reason = "screen column " + std::to_string(failed_at + 1) + ": " + reason;
+            column = byte_of_character(inner, failed_at) + 2;
             return false;
         }
-        if (bytes.size() != ScreenColumns) {
-            reason = "the row has " + std::to_string(bytes.size()) + " cells, not 80";
-            return false;
-        }
+        if (bytes.size() != ScreenColumns) return wrong_size(bytes.size(), byte_of_character(inner, ScreenColumns));
         cells = screen.characters + row * ScreenColumns;
         for (int c = 0; c < ScreenColumns; ++c) cells[c] = static_cast<uint8_t>(bytes[c]);
         return true;
     }
-    if (inner.size() != ScreenColumns) {
-        reason = "the row has " + std::to_string(inner.size()) + " cells, not 80";
-        return false;
-    }
+    if (inner.size() != ScreenColumns) return wrong_size(inner.size(), ScreenColumns);
     cells = screen.attributes + row * ScreenColumns;
     for (int c = 0; c < ScreenColumns; ++c) {
         int value = hex_value(inner[c]);
         if (value < 0) {
-            reason = "column " + std::to_string(c + 1) + " is not a hex digit";
+            reason = "screen column " + std::to_string(c + 1) + " is not a hex digit";
+            column = static_cast<size_t>(c) + 2;
             return false;
         }
         // Foreground is the low nibble, background (with the blink bit) the high one.
@@ -166,9 +168,11 @@ std::vector<uint8_t> encode_screen(const DesignedScreen& screen) {
 namespace {
 
 // "foreground = 3", "background = 1", "characters = ░": a whole layer of one
-// value. Returns false when line is no such line; true with reason set when
-// it is one but its value is not.
-bool parse_fill(const std::string& word, int& layer, DesignedScreen& screen, std::string& reason) {
+// value. word is the line without its blanks at either end. Returns false
+// when it is no such line; true with reason set when it is one but its value
+// is not, column then the byte of word where the fault lies (from 0).
+bool parse_fill(const std::string& word, int& layer, DesignedScreen& screen, std::string& reason,
+                size_t& column) {
     size_t equals = word.find('=');
     if (equals == std::string::npos) return false;
     std::string name = trim_right(word.substr(0, equals));
@@ -176,13 +180,18 @@ bool parse_fill(const std::string& word, int& layer, DesignedScreen& screen, std
     for (int l = 0; l < 3; ++l)
         if (name == LayerNames[l]) layer = l;
     if (layer < 0) return false;
-    std::string value = word.substr(equals + 1);
-    size_t first = value.find_first_not_of(" \t");
-    value = first == std::string::npos ? std::string() : trim_right(value.substr(first));
+    size_t first = word.find_first_not_of(" \t", equals + 1);
+    column = first == std::string::npos ? word.size() : first;
+    std::string value = first == std::string::npos ? std::string() : word.substr(first);
     if (layer == 0) {
         std::string bytes;
-        if (value.empty()) bytes = " ";
-        else if (!utf8_to_cp437_text(value, bytes, reason)) return true;
+        size_t failed_at = 0;
+        if (value.empty()) {
+            bytes = " ";
+        } else if (!utf8_to_cp437_text(value, bytes, reason, &failed_at)) {
+            column += byte_of_character(value, failed_at);
+            return true;
+        }
         if (bytes.size() != 1) {
             reason = "a characters fill is one glyph";
             return true;
@@ -210,7 +219,7 @@ std::string missing_row(int layer, int row) {
 
 }  // namespace
 
-bool parse_screen_source(const std::string& source, DesignedScreen& screen, std::string& error) {
+bool parse_screen_source(const std::string& source, DesignedScreen& screen, SourceError& error) {
     const std::string text = without_byte_order_mark(source);
     for (int i = 0; i < ScreenCells; ++i) {
         screen.characters[i] = ' ';
@@ -228,13 +237,14 @@ bool parse_screen_source(const std::string& source, DesignedScreen& screen, std:
             size_t first = line.find_first_not_of(" \t");
             if (first == std::string::npos || line[first] != '|') {
                 // A blank line, a comment or the next layer where a row belongs.
-                error = at_line(number, missing_row(layer, row));
+                error = source_error(number, missing_row(layer, row));
                 ok = false;
                 return;
             }
             std::string reason;
-            if (!parse_row(line, layer, row, screen, reason)) {
-                error = at_line(number, reason);
+            size_t column = 0;
+            if (!parse_row(line, layer, row, screen, reason, column)) {
+                error = source_error(number, reason, column);
                 ok = false;
                 return;
             }
@@ -247,16 +257,17 @@ bool parse_screen_source(const std::string& source, DesignedScreen& screen, std:
         word = word.substr(first);
         int filled = -1;
         std::string reason;
-        bool is_fill = parse_fill(word, filled, screen, reason);
+        size_t fault = 0;
+        bool is_fill = parse_fill(word, filled, screen, reason, fault);
         for (int l = 0; l < 3; ++l) {
             if (is_fill ? filled != l : word != LayerNames[l]) continue;
             if (seen[l]) {
-                error = at_line(number, std::string("a second ") + LayerNames[l] + " layer");
+                error = source_error(number, std::string("a second ") + LayerNames[l] + " layer");
                 ok = false;
                 return;
             }
             if (!reason.empty()) {
-                error = at_line(number, reason);
+                error = source_error(number, reason, first + fault + 1);
                 ok = false;
                 return;
             }
@@ -267,20 +278,22 @@ bool parse_screen_source(const std::string& source, DesignedScreen& screen, std:
             }
             return;
         }
-        error = at_line(number, "expected \"characters\", \"foreground\" or \"background\","
-                                " alone or with \"= value\" for a uniform layer");
+        error = source_error(number,
+                             "expected \"characters\", \"foreground\" or \"background\","
+                             " alone or with \"= value\" for a uniform layer",
+                             first + 1);
         ok = false;
     });
     if (!ok) return false;
     if (layer >= 0) {
-        error = at_line(last_line + 1, missing_row(layer, row) + "; the source ends");
+        error = source_error(last_line + 1, missing_row(layer, row) + "; the source ends");
         return false;
     }
     for (int l = 0; l < 3; ++l) {
         if (!seen[l]) {
-            error = at_line(last_line + 1, std::string("the ") + LayerNames[l] +
-                                               " layer is missing (its 25 rows, or \"" +
-                                               LayerNames[l] + " = value\")");
+            error = source_error(last_line + 1, std::string("the ") + LayerNames[l] +
+                                                    " layer is missing (its 25 rows, or \"" + LayerNames[l] +
+                                                    " = value\")");
             return false;
         }
     }

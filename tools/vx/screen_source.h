@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/display/screen_image.h"
+#include "tools/common/source_lines.h"
 
 // The two planes of a screen, cells 1..2000 in row-major order at 0..1999.
 struct DesignedScreen {
@@ -33,8 +34,9 @@ std::vector<uint8_t> encode_screen(const DesignedScreen& screen);
 
 // Parses a source. A layer is 25 rows, or one line "NAME = VALUE" when it is
 // uniform. A UTF-8 byte-order mark at the start is skipped. On failure
-// returns false and error reads "line N: reason".
-bool parse_screen_source(const std::string& text, DesignedScreen& screen, std::string& error);
+// returns false and error says why, at which line and, where it is known,
+// which column.
+bool parse_screen_source(const std::string& text, DesignedScreen& screen, SourceError& error);
 
 // The source of screen, in the layout parse_screen_source reads.
 std::string format_screen_source(const DesignedScreen& screen);
