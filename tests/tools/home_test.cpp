@@ -262,6 +262,37 @@ TEST(KestaHome, FindsTalvernBesideItselfThenOnPath) {
     EXPECT_EQ(link_target(temp.at("beside/TALVERN.exe")), real_path(temp.at("bin/talvern")));
 }
 
+// The closing hint is a command line that starts the menu as written: the
+// bare name when PATH finds the kesta beside kesta-home, else that kesta's
+// path, quoted when the folder has a blank. The shell runs the hint's command
+// (a stand-in kesta that says where it ran).
+TEST(KestaHome, HintStartsTheMenuBesideItWithOrWithoutPath) {
+    struct Case { const char* bin; bool on_path; } cases[] = {
+        {"bin", false}, {"bin", true}, {"my bin", false},
+    };
+    for (const Case& c : cases) {
+        TempFolder temp("hint");
+        const std::string bin = temp.at(c.bin);
+        mkdir(bin.c_str(), 0755);
+        write_file(bin + "/kesta-home", read_file(KESTA_HOME));
+        chmod((bin + "/kesta-home").c_str(), 0755);
+        write_file(bin + "/kesta", "#!/bin/sh\necho \"menu in $PWD\"\n");
+        chmod((bin + "/kesta").c_str(), 0755);
+        const std::string path = c.on_path ? bin + ":/usr/bin:/bin" : "/usr/bin:/bin";
+        ProgramResult made = run_program("/usr/bin/env", {"PATH=" + path, bin + "/kesta-home", "new", temp.at("home")});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const std::string prefix = "Start the menu there: ";
+        size_t at = made.out.find(prefix);
+        ASSERT_NE(at, std::string::npos) << made.out;
+        std::string hint = made.out.substr(at + prefix.size());
+        hint = hint.substr(0, hint.find('\n'));
+        EXPECT_EQ(hint.find("&& kesta") != std::string::npos, c.on_path) << hint;
+        ProgramResult ran = run_program("/usr/bin/env", {"PATH=" + path, "/bin/sh", "-c", hint});
+        EXPECT_EQ(ran.status, 0) << c.bin << ": " << hint << "\n" << ran.err;
+        EXPECT_EQ(ran.out, "menu in " + real_path(temp.at("home")) + "\n") << hint;
+    }
+}
+
 TEST(KestaHome, CommandLine) {
     ProgramResult help = run_program(KESTA_HOME, {"--help"});
     EXPECT_EQ(help.status, 0);

@@ -60,16 +60,17 @@ std::string own_folder() {
     return path;
 }
 
-// The companion, found as kesta finds kesta-cmd: beside this program first
-// (an install puts both in one bin folder); then where a build tree keeps it
-// (tools/kesta-home, companion/talvern); then on PATH. Absolute, links
-// resolved; "" when there is none.
-std::string find_talvern() {
+// A program of the package, found as kesta finds kesta-cmd: beside this
+// program first (an install puts them all in one bin folder); then where a
+// build tree keeps it (in_build, from tools/: "../companion/talvern", "../kesta");
+// then on PATH. Absolute, links resolved; "" when there is none. With
+// path_only, PATH alone is searched, as the shell would.
+std::string find_program(const std::string& name, const std::string& in_build, bool path_only = false) {
     std::vector<std::string> candidates;
-    std::string own = own_folder();
+    std::string own = path_only ? std::string() : own_folder();
     if (!own.empty()) {
-        candidates.push_back(own + "/talvern");
-        candidates.push_back(own + "/../companion/talvern");
+        candidates.push_back(own + "/" + name);
+        candidates.push_back(own + "/" + in_build);
     }
     const char* path = getenv("PATH");
     std::string folders = path != nullptr ? path : "";
@@ -79,7 +80,7 @@ std::string find_talvern() {
         if (colon == std::string::npos) colon = folders.size();
         std::string folder = folders.substr(at, colon - at);
         if (folder.empty()) folder = ".";
-        candidates.push_back(folder + "/talvern");
+        candidates.push_back(folder + "/" + name);
         at = colon + 1;
     }
     for (const std::string& candidate : candidates) {
@@ -88,6 +89,21 @@ std::string find_talvern() {
         if (realpath(candidate.c_str(), resolved) != nullptr) return resolved;
     }
     return "";
+}
+
+// The command that starts the menu, for the closing hint: "kesta" when PATH
+// finds the same kesta that sits beside this program (or none is beside it),
+// else the path of the one beside it or in its build tree, quoted for the
+// shell when it needs it.
+std::string menu_command() {
+    std::string kesta = find_program("kesta", "../kesta");
+    if (kesta.empty() || kesta == find_program("kesta", "", true)) return "kesta";
+    if (kesta.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
+        std::string::npos)
+        return kesta;
+    std::string quoted = "'";
+    for (char c : kesta) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 // The names in folder that a home of its own already holds: the files new
@@ -216,7 +232,7 @@ int make_home(const std::string& folder, bool force) {
         !write_file(base + "MESSAGES.TXT", HomeMessages, error) ||
         !write_file(base + "show", HomeShowScript, error) || !make_executable(base + "show", error))
         return fail(error);
-    std::string talvern = find_talvern();
+    std::string talvern = find_program("talvern", "../companion/talvern");
     std::string report_line = folder + ": Screen.VX, 1, MESSAGES.TXT, show";
     if (talvern.empty()) {
         note(Program, "no talvern beside kesta-home or on PATH, so no TALVERN.exe: the menu runs "
@@ -227,7 +243,7 @@ int make_home(const std::string& folder, bool force) {
         report_line += ", TALVERN.exe (" + how + " " + talvern + ")";
     }
     return print_text(Program, escaped(report_line) + "\nStart the menu there: cd " + escaped(folder) +
-                                   " && kesta\n");
+                                   " && " + escaped(menu_command()) + "\n");
 }
 
 enum : int { OptVersion = 256 };
