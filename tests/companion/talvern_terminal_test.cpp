@@ -1,6 +1,6 @@
 // The talvern program on the terminal: what the user sees on a pseudo-terminal,
 // and the host files it meets (links, read-only pages, fifos, endless devices).
-// The jobs themselves are tested on the simulated PC (tests/companion).
+// The jobs themselves are tested on the simulated PC (jobs_test.cpp beside this file).
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>

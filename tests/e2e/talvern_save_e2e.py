@@ -13,8 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-from menu_e2e import check, check_equal
-from programs_e2e import Pane, check_terminal_given_back
+from tmux_session import Session, check, check_equal, check_terminal_given_back, list_cases
 
 SKIP = 77  # ctest's SKIP_RETURN_CODE for these tests
 
@@ -46,7 +45,7 @@ def write(path, data):
 
 def editor(case, build, home, name="", program=None):
     """talvern editing page 3 (F2) in home, at its entry prompt."""
-    p = Pane(case + name, program or os.path.join(build, "companion", "talvern"), ["3", "60/writedata"],
+    p = Session.program(case + name, program or os.path.join(build, "companion", "talvern"), ["3", "60/writedata"],
              folder=home)
     p.wait_line(EDIT_PROMPT)
     return p
@@ -179,7 +178,7 @@ def case_two_pages_at_once(case, build, source):
             write(os.path.join(home, number), sample_page())
         slow_rename_script(build, slow, 8)
         a = editor(case, build, home, "-a", program=slow)
-        b = Pane(case + "-b", os.path.join(build, "companion", "talvern"), ["5", "60/writedata"], folder=home)
+        b = Session.program(case + "-b", os.path.join(build, "companion", "talvern"), ["5", "60/writedata"], folder=home)
         b.wait_line(EDIT_PROMPT)
         retitle(a, "b", "Page 3 by A")
         wait_in_rename(a, home)
@@ -347,6 +346,7 @@ CASES = {
 
 
 def main():
+    list_cases(CASES)
     build, source, name = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     CASES[name](name, build, source)
     print("ok", name)
