@@ -634,7 +634,7 @@ TEST_P(TalvernMouse, PointerAndClicksOnlyWithAUsableDriver) {
             sim::pc().Mouse.Y = 8 * 3;  // row 4: entry b
             sim::pc().Mouse.Presses[0] = 1;
         } else if (ticks == 100) {
-            sim::pc().Keys.push_back({'a', 0x1E});
+            sim::pc().Keys.push_back({'a', ScanA});
         }
     };
     type("q");
