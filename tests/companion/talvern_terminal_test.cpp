@@ -8,13 +8,17 @@
 #include <gtest/gtest.h>
 
 #include "run_program.h"
+#include "tests/common/test_inputs.h"
 
 namespace {
 
+// A page file as kesta-page writes it, entry's title set and the entries before
+// it blank.
 std::string page_with_title(int entry, const std::string& title) {
-    std::string page(1530, '\0');
-    page.replace(static_cast<size_t>(entry) * 90, 30, title + std::string(30 - title.size(), ' '));
-    return page;
+    std::vector<PageEntry> entries(static_cast<size_t>(entry) + 1);
+    entries.back().Title = title;
+    std::vector<uint8_t> page = page_file(entries);
+    return std::string(page.begin(), page.end());
 }
 
 // b, erase "title", type "name", Enter through the fields: saved.
