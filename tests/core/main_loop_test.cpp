@@ -164,10 +164,24 @@ TEST_F(MainLoop, ScreenSaverRunsAtTheTargetMinuteWithTheCompanion) {
     set_time(10, 16, 59);
     ASSERT_EQ(pass(), -1);
     EXPECT_TRUE(pc().Execs.empty());
+    const std::vector<uint16_t> menu_screen(pc().Video, pc().Video + ScreenCells);
     pc().Log.clear();
     set_time(10, 17, 0);
     ASSERT_EQ(pass(), -1);
     EXPECT_EQ(exec_tails(), (std::vector<std::string>{" /C TALVERN/scrsave"}));
+    // The saver ran on a cleared screen; the menu's whole screen is back after
+    // it, cell for cell: the background, the titles and the status line as
+    // before, the clock at the saver's minute.
+    std::vector<uint16_t> expected = menu_screen;
+    const std::string before = "10:16:59 AM", after = "10:17:00 AM";
+    std::string characters;
+    for (uint16_t cell : expected) characters += static_cast<char>(cell & 0xFF);
+    size_t clock = characters.find(before);
+    ASSERT_NE(clock, std::string::npos) << "the clock before the saver";
+    ASSERT_EQ(characters.find(before, clock + 1), std::string::npos);
+    for (size_t i = 0; i < after.size(); ++i)
+        expected[clock + i] = static_cast<uint16_t>((expected[clock + i] & 0xFF00) | static_cast<uint8_t>(after[i]));
+    EXPECT_EQ(std::vector<uint16_t>(pc().Video, pc().Video + ScreenCells), expected);
     EXPECT_EQ(events({"pointer", "clear", "exec", "screen image", "chdir", "cursor on"}),
               (std::vector<std::string>{"pointer hide", "clear", "exec C:\\COMMAND.COM ran", "screen image",
                                         "pointer show"}));

@@ -93,7 +93,8 @@ def check_shell_reads_line(s):
     """After the menu, the shell reads a typed line in the terminal's cooked
     mode: echoed as it is typed, Enter ending it."""
     s.keys("typed here", "Enter")
-    s.wait_for("the shell to read the line", lambda: os.path.exists(os.path.join(s.work, "line")))
+    # The file shows before the shell's echo has written it: its line ends it.
+    s.wait_for("the shell to read the line", lambda: s.file("line").endswith("\n"))
     check_equal(s.file("line"), "line=[typed here]\n", "the line the shell read")
     check(shown(s, "typed here"), "the line was echoed")
 
