@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/hit_map.h"
+#include "core/pc_keys.h"
 #include "tests/core/fixture.h"
 
 namespace {
@@ -18,7 +19,7 @@ TEST(HitMap, RegionBoundaries) {
         {4, 79, 'k', 2}, {4, 80, 1, 2},    {22, 20, 'j', 2}, {22, 60, 1, 2},  {16, 79, 'q', 2},
         {18, 41, 1, 2},  {18, 2, 'h', 2},  {5, 10, 1, 2},    {3, 10, 1, 2},   {23, 50, 1, 2},
         {19, 20, 1, 2},  {19, 41, 's', 2}, {19, 61, 's', 2}, {19, 62, 'x', 2}, {19, 79, 'x', 2},
-        {21, 41, '!', 2}, {21, 61, '!', 2}, {21, 62, 1, 75}, {21, 79, 1, 75}, {21, 80, 1, 2},
+        {21, 41, '!', 2}, {21, 61, '!', 2}, {21, 62, 1, ScanLeft}, {21, 79, 1, ScanLeft}, {21, 80, 1, 2},
         {26, 10, 1, 2},  {25, 80, 1, 2},
     };
     for (const Click& c : cases) {
@@ -36,7 +37,7 @@ TEST(HitMap, RegionBoundaries) {
 }
 
 TEST(HitMap, PageButtonGoesBackOnALeftPress) {
-    const int16_t cases[][3] = {{1, 0, 75}, {0, 1, 77}, {2, 3, 75}};  // left, right, scan code
+    const int16_t cases[][3] = {{1, 0, ScanLeft}, {0, 1, ScanRight}, {2, 3, ScanLeft}};  // left, right, scan code
     for (const auto& c : cases) {
         menu = MenuState{};
         menu.LeftPresses = c[0];

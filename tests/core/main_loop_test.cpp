@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/main_loop.h"
+#include "core/pc_keys.h"
 #include "tests/core/fixture.h"
 
 namespace {
@@ -62,26 +63,26 @@ TEST_P(MainLoopKeys, AreNormalisedAndDispatched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MainLoopKeys,
-    ::testing::Values(KeyCase{"a", 'a', 0x1E, " /C PLAY", -1, 0},
-                      KeyCase{"A", 'A', 0x1E, " /C PLAY", -1, 0},
-                      KeyCase{"c", 'c', 0x2E, " /C LOW", -1, 0},
-                      KeyCase{"s", 's', 0x1F, "", -1, 0},
-                      KeyCase{"S", 'S', 0x1F, "", -1, 0},
-                      KeyCase{"exclamation mark", '!', 0x02, " /C TALVERN/message", -1, 0},
-                      KeyCase{"x", 'x', 0x2D, nullptr, 0, 0},
-                      KeyCase{"X", 'X', 0x2D, nullptr, 0, 0},
-                      KeyCase{"at sign", '@', 0x03, nullptr, -1, 0},
-                      KeyCase{"left bracket becomes a brace", '[', 0x1A, nullptr, -1, 0},
-                      KeyCase{"Enter", 13, 0x1C, nullptr, -1, 0},
-                      KeyCase{"Escape", 27, 0x01, nullptr, -1, 0},
-                      KeyCase{"Backspace", 8, 0x0E, nullptr, -1, 0},
-                      KeyCase{"Ctrl-C", 3, 0x2E, nullptr, -1, 0},
-                      KeyCase{"r is past the last entry", 'r', 0x13, nullptr, -1, 0},
-                      KeyCase{"Up", 0, 72, nullptr, -1, 0},
-                      KeyCase{"Home", 0, 71, nullptr, -1, 0},
-                      KeyCase{"Page Down", 0, 81, nullptr, -1, 0},
-                      KeyCase{"F1 without companion", 0, 59, nullptr, -1, 1},
-                      KeyCase{"Delete without companion", 0, 83, nullptr, -1, 1}),
+    ::testing::Values(KeyCase{"a", 'a', ScanA, " /C PLAY", -1, 0},
+                      KeyCase{"A", 'A', ScanA, " /C PLAY", -1, 0},
+                      KeyCase{"c", 'c', ScanC, " /C LOW", -1, 0},
+                      KeyCase{"s", 's', ScanS, "", -1, 0},
+                      KeyCase{"S", 'S', ScanS, "", -1, 0},
+                      KeyCase{"exclamation mark", '!', Scan1, " /C TALVERN/message", -1, 0},
+                      KeyCase{"x", 'x', ScanX, nullptr, 0, 0},
+                      KeyCase{"X", 'X', ScanX, nullptr, 0, 0},
+                      KeyCase{"at sign", '@', Scan2, nullptr, -1, 0},
+                      KeyCase{"left bracket becomes a brace", '[', ScanLeftBracket, nullptr, -1, 0},
+                      KeyCase{"Enter", 13, ScanEnter, nullptr, -1, 0},
+                      KeyCase{"Escape", 27, ScanEscape, nullptr, -1, 0},
+                      KeyCase{"Backspace", 8, ScanBackspace, nullptr, -1, 0},
+                      KeyCase{"Ctrl-C", 3, ScanC, nullptr, -1, 0},
+                      KeyCase{"r is past the last entry", 'r', ScanR, nullptr, -1, 0},
+                      KeyCase{"Up", 0, ScanUp, nullptr, -1, 0},
+                      KeyCase{"Home", 0, ScanHome, nullptr, -1, 0},
+                      KeyCase{"Page Down", 0, ScanPageDown, nullptr, -1, 0},
+                      KeyCase{"F1 without companion", 0, ScanF1, nullptr, -1, 1},
+                      KeyCase{"Delete without companion", 0, ScanDelete, nullptr, -1, 1}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return case_name(info); });
 
 // The first screen the main loop shows, clock and date included, cell for cell.
@@ -163,10 +164,24 @@ TEST_F(MainLoop, ScreenSaverRunsAtTheTargetMinuteWithTheCompanion) {
     set_time(10, 16, 59);
     ASSERT_EQ(pass(), -1);
     EXPECT_TRUE(pc().Execs.empty());
+    const std::vector<uint16_t> menu_screen(pc().Video, pc().Video + ScreenCells);
     pc().Log.clear();
     set_time(10, 17, 0);
     ASSERT_EQ(pass(), -1);
     EXPECT_EQ(exec_tails(), (std::vector<std::string>{" /C TALVERN/scrsave"}));
+    // The saver ran on a cleared screen; the menu's whole screen is back after
+    // it, cell for cell: the background, the titles and the status line as
+    // before, the clock at the saver's minute.
+    std::vector<uint16_t> expected = menu_screen;
+    const std::string before = "10:16:59 AM", after = "10:17:00 AM";
+    std::string characters;
+    for (uint16_t cell : expected) characters += static_cast<char>(cell & 0xFF);
+    size_t clock = characters.find(before);
+    ASSERT_NE(clock, std::string::npos) << "the clock before the saver";
+    ASSERT_EQ(characters.find(before, clock + 1), std::string::npos);
+    for (size_t i = 0; i < after.size(); ++i)
+        expected[clock + i] = static_cast<uint16_t>((expected[clock + i] & 0xFF00) | static_cast<uint8_t>(after[i]));
+    EXPECT_EQ(std::vector<uint16_t>(pc().Video, pc().Video + ScreenCells), expected);
     EXPECT_EQ(events({"pointer", "clear", "exec", "screen image", "chdir", "cursor on"}),
               (std::vector<std::string>{"pointer hide", "clear", "exec C:\\COMMAND.COM ran", "screen image",
                                         "pointer show"}));
@@ -188,9 +203,9 @@ TEST_F(MainLoop, MonoSuffixGoesOnEveryCompanionLine) {
     with_companion();
     sim::set_command_tail("/mo");
     start();
-    ASSERT_EQ(press('!', 2), -1);
+    ASSERT_EQ(press('!', Scan1), -1);
     menu.CurrentPage = 999;
-    ASSERT_EQ(press(0, 45), -1);
+    ASSERT_EQ(press(0, ScanX), -1);
     set_time(10, 15, 0);
     ASSERT_EQ(pass(), -1);
     set_time(10, 17, 0);
@@ -203,7 +218,7 @@ TEST_F(MainLoop, LaunchRunsInTheEntryDirectoryAndComesHome) {
     start();
     ASSERT_EQ(pass(), -1);  // the menu hides the cursor
     pc().Log.clear();
-    ASSERT_EQ(press('a', 0x1E), -1);
+    ASSERT_EQ(press('a', ScanA), -1);
     EXPECT_EQ(events({"pointer", "clear", "critical", "drive", "chdir", "cursor", "exec", "screen image"}),
               (std::vector<std::string>{"pointer hide", "clear", "critical handler held", "drive C",
                                         "chdir C:\\GAMES = 0", "cursor on", "exec C:\\COMMAND.COM ran", "drive C",
@@ -250,7 +265,7 @@ TEST_F(MainLoop, InterpreterOnADiskThatIsOutFailsTheLaunch) {
     start();
     pc().Drives['A'].NotReady = true;
     pc().Log.clear();
-    ASSERT_EQ(press('a', 0x1E), -1);
+    ASSERT_EQ(press('a', ScanA), -1);
     ASSERT_EQ(pc().Execs.size(), 1u);
     EXPECT_FALSE(pc().Execs[0].Ran);
     EXPECT_EQ(events({"exec", "chdir", "screen image"}),
@@ -258,7 +273,7 @@ TEST_F(MainLoop, InterpreterOnADiskThatIsOutFailsTheLaunch) {
                                         "screen image"}));
     EXPECT_EQ(pc().CriticalHandlerHolds, 0);
     pc().Drives['A'].NotReady = false;
-    ASSERT_EQ(press('a', 0x1E), -1);
+    ASSERT_EQ(press('a', ScanA), -1);
     ASSERT_EQ(pc().Execs.size(), 2u);
     EXPECT_TRUE(pc().Execs[1].Ran);
     EXPECT_EQ(pc().Execs[1].Directory, "GAMES");
@@ -294,7 +309,7 @@ TEST_F(MainLoop, ShellOpensUnderItsBannerAndComesHome) {
         select_drive(3);
     };
     start();
-    ASSERT_EQ(press('s', 0x1F), -1);
+    ASSERT_EQ(press('s', ScanS), -1);
     EXPECT_EQ(banner_seen, "Type <EXIT> to return to Menu Kesta");
     EXPECT_TRUE(rest_blank);
     EXPECT_EQ(pc().CurrentDrive, 'C');
@@ -310,7 +325,7 @@ TEST_F(MainLoop, MessagesRunWithoutTheCompanionAndDoNotGoHome) {
     };
     start();
     pc().Log.clear();
-    ASSERT_EQ(press('!', 2), -1);
+    ASSERT_EQ(press('!', Scan1), -1);
     EXPECT_EQ(events({"clear", "exec", "screen image", "drive"}),
               (std::vector<std::string>{"clear", "exec C:\\COMMAND.COM ran", "screen image"}));
     EXPECT_EQ(pc().Drives['C'].Directory, "OTHER");
@@ -323,7 +338,7 @@ TEST_F(MainLoop, WritedataHandOverRepaintsTheReloadedPage) {
     };
     start();
     pc().Log.clear();
-    ASSERT_EQ(press(0, 68), -1);
+    ASSERT_EQ(press(0, ScanF10), -1);
     EXPECT_EQ(exec_tails(), (std::vector<std::string>{" /C TALVERN 1 68/writedata"}));
     EXPECT_EQ(events({"pointer", "clear", "exec", "present", "screen image"}),
               (std::vector<std::string>{"pointer hide", "exec C:\\COMMAND.COM ran", "present 1 mode 64", "screen image",
@@ -334,7 +349,7 @@ TEST_F(MainLoop, WritedataHandOverRepaintsTheReloadedPage) {
 TEST_F(MainLoop, ExtendedKeyWithoutCompanionOnlyBeeps) {
     start();
     pc().Log.clear();
-    ASSERT_EQ(press(0, 59), -1);
+    ASSERT_EQ(press(0, ScanF1), -1);
     EXPECT_EQ(events({"pointer", "clear", "screen image", "beep", "present"}), (std::vector<std::string>{"beep"}));
 }
 
@@ -342,25 +357,25 @@ TEST_F(MainLoop, PagingLoadsAndPaintsOnlyTheMenu) {
     sim::write_file("C:\\MENU\\2", page_file({{"Second", "", ""}}));
     start();
     pc().Log.clear();
-    ASSERT_EQ(press(0, 77), -1);
+    ASSERT_EQ(press(0, ScanRight), -1);
     EXPECT_EQ(menu.CurrentPage, 2);
     EXPECT_EQ(sim::row_text(4, 9, 6), "Second");
     EXPECT_EQ(sim::row_text(6, 9, 4), std::string(4, '\0'));
     EXPECT_EQ(events({"pointer", "present", "screen image"}),
               (std::vector<std::string>{"pointer hide", "present 2 mode 64", "pointer show"}));
-    ASSERT_EQ(press(0xE0, 75), -1) << "the grey arrow acts as the keypad one";
+    ASSERT_EQ(press(0xE0, ScanLeft), -1) << "the grey arrow acts as the keypad one";
     EXPECT_EQ(menu.CurrentPage, 1);
     EXPECT_EQ(sim::row_text(4, 9, 5), "Games");
 
     pc().Log.clear();
-    ASSERT_EQ(press(0, 75), -1);
+    ASSERT_EQ(press(0, ScanLeft), -1);
     EXPECT_EQ(menu.CurrentPage, 1);
     EXPECT_TRUE(events({"pointer", "present"}).empty()) << "nothing happens before page 1";
     EXPECT_TRUE(menu.IdleTimer.ResetPending);
 
     menu.CurrentPage = 999;
     pc().Log.clear();
-    ASSERT_EQ(press(0, 77), -1);
+    ASSERT_EQ(press(0, ScanRight), -1);
     EXPECT_EQ(menu.CurrentPage, 999);
     EXPECT_EQ(events({"present"}), (std::vector<std::string>{"present 999 mode 64"}));
     EXPECT_EQ(sim::row_text(25, 70, 10), "PAGE 999  ");
@@ -369,7 +384,7 @@ TEST_F(MainLoop, PagingLoadsAndPaintsOnlyTheMenu) {
 TEST_F(MainLoop, ShortPageWhilePagingEndsWithTheConsolePutBack) {
     sim::write_file("C:\\MENU\\2", std::vector<uint8_t>(1529, ' '));
     start();
-    EXPECT_EQ(press(0, 77), 1);
+    EXPECT_EQ(press(0, ScanRight), 1);
     EXPECT_EQ(pc().Message, "kesta: 2: holds fewer than 1530 bytes");
     for (int i = 0; i < 2000; ++i) ASSERT_EQ(pc().Video[i], 0x0720);
     EXPECT_TRUE(sim::cursor_visible());
@@ -394,7 +409,7 @@ TEST_F(MainLoop, MissingFirstPageShowsAnEmptyMenu) {
 TEST_F(MainLoop, ClicksBecomeCommands) {
     start();
     click(8, 20, 1, 0);  // entry 3
-    pc().Keys.push_back({'b', 0x30});
+    pc().Keys.push_back({'b', ScanB});
     ASSERT_EQ(pass(), -1);
     EXPECT_EQ(exec_tails(), (std::vector<std::string>{" /C LOW"}));
 
@@ -407,10 +422,10 @@ TEST_F(MainLoop, ClicksBecomeCommands) {
     EXPECT_EQ(menu.CurrentPage, 1);
 
     click(21, 70, 1, 0);  // a key with a character code wins over the page button
-    pc().Keys.push_back({'@', 0x03});
+    pc().Keys.push_back({'@', Scan2});
     ASSERT_EQ(pass(), -1);
     EXPECT_EQ(menu.CurrentPage, 1);
-    EXPECT_EQ(menu.ScanCode, 75);
+    EXPECT_EQ(menu.ScanCode, ScanLeft);
 
     menu.IdleTimer.ResetPending = false;
     click(2, 2, 1, 0);  // outside every region
@@ -461,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainLoop, KeyboardServicesFollowTheBiosFlag) {
     pc().Bios[BiosKeyboardFlags3] = 0;
     start();
-    ASSERT_EQ(press('z', 0x2C), -1);
+    ASSERT_EQ(press('z', ScanZ), -1);
     EXPECT_TRUE(events({"keyboard services mismatch"}).empty());
     EXPECT_FALSE(menu.EnhancedKeyboard);
     EXPECT_EQ(pc().ReadsWithoutKey, 0);
@@ -470,7 +485,7 @@ TEST_F(MainLoop, KeyboardServicesFollowTheBiosFlag) {
 TEST_F(MainLoop, ExitHidesThePointerClearsAndShowsTheCursor) {
     start();
     pc().Log.clear();
-    EXPECT_EQ(press('x', 0x2D), 0);
+    EXPECT_EQ(press('x', ScanX), 0);
     EXPECT_EQ(events({"pointer", "clear", "cursor", "terminate"}),
               (std::vector<std::string>{"cursor off", "pointer hide", "clear", "cursor on", "terminate 0"}));
     EXPECT_EQ(pc().Message, "");
@@ -498,7 +513,7 @@ TEST_F(MainLoop, RowsBelowTheMenuAreBlankedInFiftyRows) {
     EXPECT_EQ(sim::row_text(25, 1, 7), "C:\\MENU");
 
     pc().Child = [&](const sim::ExecRecord&) { write_lower_rows(); };
-    ASSERT_EQ(press('a', 0x1E), -1);
+    ASSERT_EQ(press('a', ScanA), -1);
     ASSERT_EQ(pc().Execs.size(), 1u);
     EXPECT_TRUE(lower_rows_blank()) << "the repaint left the program's output";
     EXPECT_EQ(sim::row_text(25, 1, 7), "C:\\MENU");
@@ -526,12 +541,12 @@ TEST_P(MainLoopConsoleLook, IsKeptWhileRunningAndGivenBackOnExit) {
         pc().Blink = c.child.Blink;
     };
     start();
-    ASSERT_EQ(press('a', 0x1E), -1);
+    ASSERT_EQ(press('a', ScanA), -1);
     EXPECT_EQ(pc().Blink, c.start.Blink) << "the menu runs with the program's blink state";
     EXPECT_EQ(pc().CursorShape, c.start.CursorShape | 0x2000) << "the menu keeps the program's cursor";
-    ASSERT_EQ(press('a', 0x1E), -1);
+    ASSERT_EQ(press('a', ScanA), -1);
     EXPECT_EQ(seen, (std::vector<uint16_t>{c.start.CursorShape, c.start.CursorShape}));
-    ASSERT_EQ(press('x', 0x2D), 0);
+    ASSERT_EQ(press('x', ScanX), 0);
     EXPECT_EQ(pc().CursorShape, c.start.CursorShape);
     EXPECT_EQ(pc().Blink, c.start.Blink);
 }

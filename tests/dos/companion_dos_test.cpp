@@ -19,12 +19,13 @@ namespace {
 
 std::vector<uint8_t> bytes_of(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-std::string field(const std::string& text) { return text + std::string(30 - text.size(), ' '); }
-
+// A page file as kesta-page writes it, entry's title set and the entries before
+// it blank.
 std::string page_with_title(int entry, const std::string& title) {
-    std::string page(1530, '\0');
-    page.replace(static_cast<size_t>(entry) * 90, 30, field(title));
-    return page;
+    std::vector<PageEntry> entries(static_cast<size_t>(entry) + 1);
+    entries.back().Title = title;
+    std::vector<uint8_t> page = page_file(entries);
+    return std::string(page.begin(), page.end());
 }
 
 // A machine with the real companion as TALVERN.EXE.

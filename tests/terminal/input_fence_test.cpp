@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "core/pc_keys.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_screen.h"
 
@@ -173,9 +174,9 @@ TEST_F(InputFence, ARightArrowPartedByTheLinkPages) {
     type("\033");
     input_poll();
     usleep((LocalEscapeWaitMs + 60) * 1000);
-    EXPECT_EQ(input_pop_key(), 0x011B);
+    EXPECT_EQ(input_pop_key(), ScanEscape << 8 | 0x1B);
     type("[C");
-    EXPECT_EQ(input_pop_key(), 0x4D00);
+    EXPECT_EQ(input_pop_key(), ScanRight << 8);
     EXPECT_EQ(input.KeyCount, 0);
     EXPECT_EQ(unread(), "");
 }

@@ -11,9 +11,8 @@ import signal
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "terminal"))
-from menu_e2e import (check, check_equal, check_screen_failure,  # noqa: E402
-                      check_terminal_given_back, glyph, page_bytes, run_case)
+from menu_e2e import check_screen_failure
+from tmux_session import check, check_equal, check_terminal_given_back, glyph, list_cases, page_bytes, run_case
 
 # The interpreter: records each run, then acts out the command's first word.
 INTERPRETER = r"""#!/bin/sh
@@ -373,6 +372,7 @@ CASES["comspec_too_long"] = (case_comspec, {"prepare": long_interpreter,
 
 
 def main():
+    list_cases(CASES)
     kesta, name = sys.argv[1], sys.argv[2]
     run, options = CASES[name]
     if options.get("run_as") and os.geteuid() != 0:

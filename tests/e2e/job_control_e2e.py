@@ -7,7 +7,7 @@ A menu continued in the background must leave the terminal alone: the shell
 keeps reading and running what is typed, the menu is listed as a stopped job,
 and `fg` brings the menu (or the program it started) back.
 
-The scenarios take any session with the methods of menu_e2e's Session plus
+The scenarios take any session with the methods of tmux_session's Session plus
 type_line(text) and the key name CTRL_Z; xterm_e2e runs them in a real xterm
 as well.
 
@@ -17,8 +17,8 @@ import os
 import signal
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_e2e import RECORDER, Session, check, check_equal, loop_page, page_bytes  # noqa: E402
+from menu_e2e import loop_page
+from tmux_session import RECORDER, Session, check, check_equal, list_cases, page_bytes
 
 # The recorder, and then: "LESS" pages a text file with less.
 assert RECORDER.count('case "$2" in\n') == 1
@@ -30,7 +30,7 @@ BASH_RECORDER = RECORDER.replace('case "$2" in\n', 'case "$2" in\n'
 
 
 class ShellPane(Session):
-    """menu_e2e's tmux session with an interactive bash in the pane."""
+    """The tmux session with an interactive bash in the pane."""
 
     CTRL_Z = "C-z"
 
@@ -322,8 +322,12 @@ CASES = {
     "child_kill_bg": (kill_case(True), {"prepare": loop_page}),
 }
 
+# Cases that need more than tmux.
+NEEDS = {"child_less_bg": ["less"]}
+
 
 def main():
+    list_cases(CASES, NEEDS)
     kesta, name = os.path.abspath(sys.argv[1]), sys.argv[2]
     run, options = CASES[name]
     session = ShellPane(kesta, "job-" + name, **options)

@@ -18,6 +18,7 @@
 #include "core/pc_keys.h"
 #include "platform/sim/sim_internal.h"
 #include "platform/sim/sim_pc.h"
+#include "tests/common/test_inputs.h"
 
 namespace {
 
@@ -32,12 +33,14 @@ std::string host_text(const std::string& dos_path) {
 
 std::string field(const std::string& text) { return text + std::string(30 - text.size(), ' '); }
 
-// A page of 1530 bytes: entry b titled "Old title", its other fields zero.
+// A page file as kesta-page writes it: entry b titled "Old title", entry q
+// "Last", the entries between blank.
 std::string sample_page() {
-    std::string page(1530, '\0');
-    page.replace(90, 30, field("Old title"));
-    page.replace(1440, 30, field("Last"));
-    return page;
+    std::vector<PageEntry> entries(17);
+    entries[1].Title = "Old title";
+    entries[16].Title = "Last";
+    std::vector<uint8_t> page = page_file(entries);
+    return std::string(page.begin(), page.end());
 }
 
 class Talvern : public ::testing::Test {
@@ -309,6 +312,7 @@ TEST_F(Talvern, CtrlUEmptiesTheField) {
 // left as it is and the page is not written; one of blanks is cleared at once.
 TEST_F(Talvern, ClearingAnEmptyEntryAsksNothing) {
     std::string page = sample_page();
+    page.replace(0, 90, std::string(90, '\0'));    // entry a: zero bytes, never written
     page.replace(180, 90, std::string(90, ' '));  // entry c: blanks only
     sim::write_file("C:\\MENU\\5", bytes_of(page));
     std::string hint;
@@ -634,7 +638,7 @@ TEST_P(TalvernMouse, PointerAndClicksOnlyWithAUsableDriver) {
             sim::pc().Mouse.Y = 8 * 3;  // row 4: entry b
             sim::pc().Mouse.Presses[0] = 1;
         } else if (ticks == 100) {
-            sim::pc().Keys.push_back({'a', 0x1E});
+            sim::pc().Keys.push_back({'a', ScanA});
         }
     };
     type("q");

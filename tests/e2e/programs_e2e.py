@@ -11,88 +11,8 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
-from menu_e2e import TIMEOUT, check, check_equal, shell_quote
-
-# Runs PROGRAM with the wrapper's arguments and notes the terminal's modes
-# before and after and the exit status; the pane stays open afterwards.
-WRAPPER = """#!/bin/sh
-trap '' INT QUIT
-ulimit -c 0
-echo BEFORE-PROGRAM
-stty -g > "$W/stty-before"
-"$PROGRAM" "$@" {stderr}
-echo $? > "$W/rc.tmp"
-stty -g > "$W/stty-after"
-mv "$W/rc.tmp" "$W/rc"
-exec sleep 600
-"""
-
-
-class Pane:
-    """program with args in a tmux pane of its own, started in folder."""
-
-    # stderr: "file" (kept in W/stderr), "closed", or "terminal" (the pane).
-    def __init__(self, case, program, args, folder=None, rows=25, stderr="file"):
-        self.work = tempfile.mkdtemp(prefix="kesta-programs-")
-        wrapper = os.path.join(self.work, "wrapper")
-        with open(wrapper, "w") as f:
-            f.write(WRAPPER.replace("{stderr}", {"file": '2> "$W/stderr"', "closed": "2>&-",
-                                                 "terminal": ""}[stderr]))
-        os.chmod(wrapper, 0o755)
-        self.socket = "kesta-programs-%d-%s" % (os.getpid(), case)
-        variables = {"PATH": "/usr/bin:/bin", "HOME": self.work, "LC_ALL": "C.UTF-8",
-                     "TERM": "tmux-256color", "W": self.work, "PROGRAM": program}
-        command = ["env", "-i"] + ["%s=%s" % kv for kv in variables.items()] + [wrapper] + list(args)
-        self.tmux("new-session", "-d", "-x", "80", "-y", str(rows), "-c", folder or self.work,
-                  " ".join(shell_quote(c) for c in command))
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args),
-                              capture_output=True, text=True, timeout=10,
-                              env=dict({k: v for k, v in os.environ.items() if k != "TMUX"},
-                                       LC_ALL="C.UTF-8")).stdout
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=10)
-        shutil.rmtree(self.work, ignore_errors=True)
-
-    def lines(self):
-        return self.tmux("capture-pane", "-p").split("\n")
-
-    def flag(self, name):
-        return self.tmux("display-message", "-p", "#{%s}" % name).strip()
-
-    def keys(self, *keys):
-        self.tmux("send-keys", *keys)
-
-    def wait_for(self, what, test):
-        deadline = time.monotonic() + TIMEOUT
-        while not test():
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for " + what + "\n" + self.tmux("capture-pane", "-p"))
-            time.sleep(0.05)
-
-    def wait_line(self, text):
-        self.wait_for(repr(text), lambda: any(text in line for line in self.lines()))
-
-    def ended(self):
-        return os.path.exists(os.path.join(self.work, "rc"))
-
-    def exit_status(self):
-        self.wait_for("the program to end", self.ended)
-        return int(self.file("rc"))
-
-    def file(self, name):
-        with open(os.path.join(self.work, name)) as f:
-            return f.read()
-
-    def program_pid(self):
-        pane = self.flag("pane_pid")
-        with open("/proc/%s/task/%s/children" % (pane, pane)) as f:
-            return int(f.read().split()[0])
-
+from tmux_session import Session, check, check_equal, check_terminal_given_back, list_cases
 
 def descriptor_target(pid, number):
     """Where descriptor number of process pid leads; "" when it is closed."""
@@ -100,14 +20,6 @@ def descriptor_target(pid, number):
         return os.readlink("/proc/%d/fd/%d" % (pid, number))
     except FileNotFoundError:
         return ""
-
-
-def check_terminal_given_back(p):
-    check_equal(p.file("stty-after"), p.file("stty-before"), "terminal modes afterwards")
-    for name, value in (("alternate_on", "0"), ("mouse_standard_flag", "0"), ("mouse_sgr_flag", "0"),
-                        ("keypad_cursor_flag", "0"), ("cursor_flag", "1")):
-        check_equal(p.flag(name), value, name + " afterwards")
-    check(any("BEFORE-PROGRAM" in line for line in p.lines()), "the user's own screen is back")
 
 
 # ----- the demo's show helper ----------------------------------------------
@@ -118,7 +30,7 @@ PROMPT = "Press Enter to return to the menu"
 def show(case, build, source, command, rows=25):
     # more reads its keys from standard error, which the menu's children share
     # with the terminal.
-    return Pane(case, os.path.join(source, "demo", "home", "show"), ["sh", "-c", command], rows=rows,
+    return Session.program(case, os.path.join(source, "demo", "home", "show"), ["sh", "-c", command], rows=rows,
                 stderr="terminal")
 
 
@@ -178,7 +90,7 @@ def case_show_long_quit(case, build, source):
 # ----- TALVERN ---------------------------------------------------------------
 
 def companion_saver(case, build, stderr="file"):
-    p = Pane(case, os.path.join(build, "companion", "talvern"), ["/scrsave"], stderr=stderr)
+    p = Session.program(case, os.path.join(build, "companion", "talvern"), ["/scrsave"], stderr=stderr)
     p.wait_line("Menu Kesta")
     p.wait_for("the saver's screen", lambda: p.flag("alternate_on") == "1")
     check_equal(p.flag("mouse_standard_flag"), "1", "mouse reporting while the saver shows")
@@ -218,7 +130,7 @@ def case_companion_resize(case, build, source):
     try:
         with open(os.path.join(home, "MESSAGES.TXT"), "w") as f:
             f.write("".join("message %d\r\n" % n for n in range(1, 6)))
-        p = Pane(case, os.path.join(build, "companion", "talvern"), ["/message"], folder=home)
+        p = Session.program(case, os.path.join(build, "companion", "talvern"), ["/message"], folder=home)
         p.wait_line("message 5")
         first = p.lines()
         p.tmux("resize-window", "-x", "60", "-y", "20")
@@ -274,6 +186,7 @@ CASES = {
 
 
 def main():
+    list_cases(CASES)
     build, source, name = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     CASES[name](name, build, source)
     print("ok", name)

@@ -13,8 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_e2e import Session, check, check_equal  # noqa: E402
+from tmux_session import Session, check, check_equal, list_cases
 
 TITLES = ["Files here (q leaves)", "Calendar", "Disk space", "Processes (q leaves)",
           "Shell (exit returns)"]
@@ -128,6 +127,7 @@ CASES = {
 
 
 def main():
+    list_cases(CASES)
     kesta, name = os.path.abspath(sys.argv[1]), sys.argv[2]
     run, options = CASES[name]
     options = dict(options)

@@ -13,8 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-from menu_e2e import check, check_equal
-from programs_e2e import Pane, check_terminal_given_back
+from tmux_session import Session, check, check_equal, check_terminal_given_back, list_cases, page_bytes
 
 SKIP = 77  # ctest's SKIP_RETURN_CODE for these tests
 
@@ -26,12 +25,13 @@ def field(text):
     return text.encode() + b" " * (30 - len(text))
 
 
-def sample_page():
-    """1530 bytes: entry b titled "Old title", entry q "Last"."""
-    page = bytearray(1530)
-    page[90:120] = field("Old title")
-    page[1440:1470] = field("Last")
-    return bytes(page)
+def sample_page(build):
+    """A page as kesta-page writes it: entry b titled "Old title", entry q
+    "Last", the entries between blank."""
+    entries = [(b"", b"", b"")] * 17
+    entries[1] = (b"Old title", b"", b"")
+    entries[16] = (b"Last", b"", b"")
+    return page_bytes(os.path.join(build, "kesta"), entries)
 
 
 def read(path):
@@ -46,7 +46,7 @@ def write(path, data):
 
 def editor(case, build, home, name="", program=None):
     """talvern editing page 3 (F2) in home, at its entry prompt."""
-    p = Pane(case + name, program or os.path.join(build, "companion", "talvern"), ["3", "60/writedata"],
+    p = Session.program(case + name, program or os.path.join(build, "companion", "talvern"), ["3", "60/writedata"],
              folder=home)
     p.wait_line(EDIT_PROMPT)
     return p
@@ -79,7 +79,7 @@ def case_two_editors(case, build, source):
     a = b = None
     try:
         page = os.path.join(home, "3")
-        write(page, sample_page())
+        write(page, sample_page(build))
         a = editor(case, build, home, "-a")
         b = editor(case, build, home, "-b")
         os.kill(b.program_pid(), signal.SIGSTOP)
@@ -142,7 +142,7 @@ def case_lock_held(case, build, source):
     a = b = None
     try:
         page = os.path.join(home, "3")
-        write(page, sample_page())
+        write(page, sample_page(build))
         slow_rename_script(build, slow, 10)
         a = editor(case, build, home, "-a", program=slow)
         b = editor(case, build, home, "-b")
@@ -150,13 +150,13 @@ def case_lock_held(case, build, source):
         wait_in_rename(a, home)
         retitle(b, "c", "Edited by B")
         b.wait_line("Page 3 was not saved: another editor is saving it")
-        check_equal(read(page), sample_page(), "the page while A still saves")
+        check_equal(read(page), sample_page(build), "the page while A still saves")
         b.keys("Space")
         check_equal(b.exit_status(), 1, "B's status")
         check_equal(b.file("stderr"), "talvern: 3: another editor is saving it\n", "B's message")
         check_equal(a.exit_status(), 0, "A's status")
         check_equal(read(page)[90:120], field("Edited by A"), "A's entry b")
-        check_equal(read(page)[180:210], sample_page()[180:210], "entry c")
+        check_equal(read(page)[180:210], sample_page(build)[180:210], "entry c")
         check_equal(sorted(os.listdir(home)), ["3"], "the home's files")
     finally:
         for p in (a, b):
@@ -176,10 +176,10 @@ def case_two_pages_at_once(case, build, source):
     a = b = None
     try:
         for number in ("3", "5"):
-            write(os.path.join(home, number), sample_page())
+            write(os.path.join(home, number), sample_page(build))
         slow_rename_script(build, slow, 8)
         a = editor(case, build, home, "-a", program=slow)
-        b = Pane(case + "-b", os.path.join(build, "companion", "talvern"), ["5", "60/writedata"], folder=home)
+        b = Session.program(case + "-b", os.path.join(build, "companion", "talvern"), ["5", "60/writedata"], folder=home)
         b.wait_line(EDIT_PROMPT)
         retitle(a, "b", "Page 3 by A")
         wait_in_rename(a, home)
@@ -209,7 +209,7 @@ def case_root_keeps_owner(case, build, source):
     p = None
     try:
         page = os.path.join(home, "3")
-        write(page, sample_page())
+        write(page, sample_page(build))
         os.chown(page, 65534, 65534)
         os.chmod(page, 0o640)
         before = os.stat(page)
@@ -258,7 +258,7 @@ def case_planted_links(case, build, source):
         missing = os.path.join(private, "made-by-the-save")
         write(victim, b"root's notes\n")
         page = os.path.join(home, "3")
-        write(page, sample_page())
+        write(page, sample_page(build))
         as_nobody(sys.executable, "-c", PLANT, home, victim, missing, "7")
         planted = {n: os.readlink(os.path.join(home, n)) for n in os.listdir(home) if n != "3"}
 
@@ -310,7 +310,7 @@ def case_size_limit(case, build, source):
     p = None
     try:
         page = os.path.join(home, "3")
-        write(page, sample_page())
+        write(page, sample_page(build))
         with open(limited, "w") as f:
             f.write("#!/bin/sh\nulimit -f 1\nexec %s \"$@\"\n" % os.path.join(build, "companion", "talvern"))
         os.chmod(limited, 0o755)
@@ -325,7 +325,7 @@ def case_size_limit(case, build, source):
         p.keys("Space")
         check_equal(p.exit_status(), 1, "status")
         check_equal(p.file("stderr"), "talvern: 3: disk full or file size limit\n", "the one message")
-        check_equal(read(page), sample_page(), "the old page")
+        check_equal(read(page), sample_page(build), "the old page")
         check_equal(sorted(os.listdir(home)), ["3"], "the home's files")
         check_terminal_given_back(p)
     finally:
@@ -347,6 +347,7 @@ CASES = {
 
 
 def main():
+    list_cases(CASES)
     build, source, name = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     CASES[name](name, build, source)
     print("ok", name)

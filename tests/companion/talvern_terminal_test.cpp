@@ -1,20 +1,30 @@
 // The talvern program on the terminal: what the user sees on a pseudo-terminal,
 // and the host files it meets (links, read-only pages, fifos, endless devices).
-// The jobs themselves are tested on the simulated PC (tests/companion).
+// The jobs themselves are tested on the simulated PC (jobs_test.cpp beside this file).
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "run_program.h"
+#include "tests/common/terminal_screen.h"
+#include "tests/common/test_inputs.h"
 
 namespace {
 
+// A page file as kesta-page writes it, entry's title set and the entries before
+// it blank.
 std::string page_with_title(int entry, const std::string& title) {
-    std::string page(1530, '\0');
-    page.replace(static_cast<size_t>(entry) * 90, 30, title + std::string(30 - title.size(), ' '));
-    return page;
+    std::vector<PageEntry> entries(static_cast<size_t>(entry) + 1);
+    entries.back().Title = title;
+    std::vector<uint8_t> page = page_file(entries);
+    return std::string(page.begin(), page.end());
 }
 
 // b, erase "title", type "name", Enter through the fields: saved.
@@ -34,21 +44,72 @@ TEST(CompanionTerminal, MessagesShowControlBytesAsGlyphsAndPutTheTerminalBack) {
     EXPECT_NE(r.out.rfind("\x1b[?1049l"), std::string::npos);  // left the alternate screen
 }
 
+// Without a MESSAGES.TXT the note is all there is on the screen, and it waits
+// for a key: typed nothing, TALVERN is still waiting when run_on_terminal gives
+// up on it; a key ends it with status 0 and the user's own screen untouched.
 TEST(CompanionTerminal, NoMessagesSaysSo) {
     TempFolder test_folder;
     std::string folder = test_folder.path();
+    const std::vector<std::string> note = screen_rows(
+        {{1, " Messages"}, {3, " There are no messages."}, {25, " Press a key to return to the menu."}});
+
+    ProgramResult waiting = run_on_terminal(KESTA_TALVERN, {"/message/mo"}, folder, "");
+    EXPECT_EQ(waiting.status, -1) << "TALVERN ended without a key";
+    EXPECT_EQ(terminal_screen(waiting.out).Alternate, note);
+
     ProgramResult r = run_on_terminal(KESTA_TALVERN, {"/message/mo"}, folder, " ");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("messages."), std::string::npos);
+    TerminalScreen screen = terminal_screen(r.out);
+    EXPECT_EQ(screen.Alternate, note);
+    EXPECT_EQ(screen.AlternateEntered, 1);
+    EXPECT_EQ(screen.AlternateLeft, 1);
+    EXPECT_EQ(screen.Main, screen_rows({}));
 }
 
+// The saver's whole screen: the box with the time and the name and nothing
+// else, where the box starts (row 2, column 4) or one step of its drift further
+// (a cell down and right each second); a key ends it with status 0 and the
+// user's own screen untouched.
 TEST(CompanionTerminal, ScreenSaverEndsOnAKey) {
     TempFolder test_folder;
     std::string folder = test_folder.path();
     ProgramResult r = run_on_terminal(KESTA_TALVERN, {"/scrsave"}, folder, "q");
+    time_t ended = time(nullptr);
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("Menu Kesta"), std::string::npos);
-    EXPECT_NE(r.out.find(" AM"), r.out.find(" PM"));  // one of them shows the time
+    TerminalScreen screen = terminal_screen(r.out);
+    EXPECT_EQ(screen.AlternateEntered, 1);
+    EXPECT_EQ(screen.AlternateLeft, 1);
+    EXPECT_EQ(screen.Main, screen_rows({}));
+
+    const std::vector<std::string>& shown = screen.Alternate;
+    ASSERT_EQ(shown.size(), 25u);
+    size_t top = 0;
+    while (top < shown.size() && shown[top].empty()) ++top;
+    ASSERT_TRUE(top == 1 || top == 2) << "the box's top is on row " << top + 1;
+    int step = static_cast<int>(top) - 1;
+    std::string indent(static_cast<size_t>(3 + step), ' ');
+    // The time as the menu's clock writes it, centred in the box's 15 columns.
+    std::smatch time_line;
+    ASSERT_TRUE(std::regex_match(shown[top + 1], time_line,
+                                 std::regex(indent + "\u2502( *)((1[0-2]|[1-9]):([0-5][0-9]):([0-5][0-9]) ([AP])M)( *)\u2502")))
+        << shown[top + 1];
+    const std::string time_text = time_line[2];
+    EXPECT_EQ(time_line[1].length(), (15 - time_text.size()) / 2) << "the time is centred";
+    EXPECT_EQ(time_line[1].length() + time_text.size() + time_line[7].length(), 15u);
+    const std::string rule = "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500";
+    EXPECT_EQ(shown, screen_rows({{static_cast<int>(top) + 1, indent + "\u250C" + rule + "\u2510"},
+                                  {static_cast<int>(top) + 2, shown[top + 1]},
+                                  {static_cast<int>(top) + 3, indent + "\u2502  Menu Kesta   \u2502"},
+                                  {static_cast<int>(top) + 4, indent + "\u2514" + rule + "\u2518"}}));
+    // The time shown is the local time of the run, within the second or two it took.
+    struct tm now;
+    localtime_r(&ended, &now);
+    int hour = std::stoi(time_line[3]) % 12 + (time_line[6] == "P" ? 12 : 0);
+    int shown_seconds = hour * 3600 + std::stoi(time_line[4]) * 60 + std::stoi(time_line[5]);
+    int now_seconds = now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec;
+    int behind = (now_seconds - shown_seconds + 86400) % 86400;
+    EXPECT_LE(behind, 3) << "shown " << time_text << ", the test's clock " << now.tm_hour << ":" << now.tm_min << ":"
+                         << now.tm_sec;
 }
 
 TEST(CompanionTerminal, EditSavesTheChangedEntry) {

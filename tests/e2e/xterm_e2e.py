@@ -17,15 +17,15 @@ menu shows) to a file named after printFileImmediate plus a timestamp; with
 printModeImmediate 2 every cell carries its SGR attributes and ANSI colours.
 A read removes the old file, presses F20 and waits until a file with all 25
 lines is there; the lines (each "ESC # 5 ... CR LF", trailing blanks left out)
-are parsed with menu_e2e's SGR reader into cells.
+are parsed with tmux_session's SGR reader into cells.
 
 Clicks: the cell size comes from the window's geometry (xwininfo) less the
 internal border, divided by 80 x 25; a click goes to the middle of a cell. The
 pointer stays inside the window, so that keys (xdotool key, XTEST, never
 SendEvent) reach it under Xvfb's pointer-root focus.
 
-Usage: xterm_e2e.py KESTA CASE, or xterm_e2e.py KESTA CASE --tmux for the
-same recording children in tmux (TMUX_CASES).
+Usage: xterm_e2e.py KESTA CASE, or xterm_e2e.py --tmux KESTA CASE for the
+same recording children in tmux (TMUX_CASES); --list (with --tmux) lists them.
 """
 import glob
 import os
@@ -37,11 +37,11 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_e2e import RECORDER, TIMEOUT, Session, check, check_equal, loop_page, page_bytes, parse_capture  # noqa: E402
-from slow_link_e2e import MESSAGES_BUTTON, check_messages_stay, kesta_cmd, real_companion  # noqa: E402
-from record_child import recorded_runs  # noqa: E402
-from job_control_e2e import end_menu, job_case, loop_reads, screen_text, start_loop, start_menu  # noqa: E402
+from job_control_e2e import end_menu, job_case, loop_reads, screen_text, start_loop, start_menu
+from menu_e2e import loop_page
+from record_child import recorded_runs
+from slow_link_e2e import MESSAGES_BUTTON, check_messages_stay, kesta_cmd, real_companion
+from tmux_session import RECORDER, TIMEOUT, Session, check, check_equal, list_cases, page_bytes, parse_capture
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORD_CHILD = os.path.join(HERE, "record_child.py")
@@ -549,8 +549,13 @@ TMUX_CASES = {
 
 
 def main():
-    kesta, name = os.path.abspath(sys.argv[1]), sys.argv[2]
-    if len(sys.argv) > 3 and sys.argv[3] == "--tmux":
+    tmux = "--tmux" in sys.argv[1:]
+    arguments = [a for a in sys.argv[1:] if a != "--tmux"]
+    if tmux:
+        list_cases(TMUX_CASES)
+    list_cases(CASES, {name: ["xterm"] for name in CASES})
+    kesta, name = os.path.abspath(arguments[0]), arguments[1]
+    if tmux:
         run, options = TMUX_CASES[name]
         session = TmuxRecordingSession(kesta, "rec-" + name, **options)
     else:

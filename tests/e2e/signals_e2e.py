@@ -3,7 +3,7 @@
 programs the menu starts given the terminal in its normal modes.
 
 Each case runs kesta (or talvern) in a private tmux server through
-menu_e2e's Session (programs_e2e's Pane for talvern; xterm_e2e's XtermSession
+tmux_session's Session (Session.program for talvern; xterm_e2e's XtermSession
 for the case in xterm). After the menu ends, the pane's shell reads a typed
 line and then a recording child (record_child.py) reads every byte of a key
 and a paste: what a user's shell would get.
@@ -17,12 +17,12 @@ import signal
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_e2e import (RECORDER, WRAPPER, Session, check, check_equal, check_terminal_given_back,  # noqa: E402
-                      page_bytes, record_output, recorded, shown)
-import programs_e2e  # noqa: E402
-from record_child import recorded_runs  # noqa: E402
-import xterm_e2e  # noqa: E402
+from menu_e2e import record_output, recorded, shown
+import programs_e2e
+from record_child import recorded_runs
+from tmux_session import (RECORDER, WRAPPER, Session, check, check_equal, check_terminal_given_back, list_cases,
+                          page_bytes)
+import xterm_e2e
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORD_CHILD = os.path.join(HERE, "record_child.py")
@@ -93,7 +93,8 @@ def check_shell_reads_line(s):
     """After the menu, the shell reads a typed line in the terminal's cooked
     mode: echoed as it is typed, Enter ending it."""
     s.keys("typed here", "Enter")
-    s.wait_for("the shell to read the line", lambda: os.path.exists(os.path.join(s.work, "line")))
+    # The file shows before the shell's echo has written it: its line ends it.
+    s.wait_for("the shell to read the line", lambda: s.file("line").endswith("\n"))
     check_equal(s.file("line"), "line=[typed here]\n", "the line the shell read")
     check(shown(s, "typed here"), "the line was echoed")
 
@@ -140,7 +141,7 @@ def talvern_signal(name):
         try:
             os.kill(p.program_pid(), number)
             check_equal(p.exit_status(), 128 + number, "talvern's status after SIG%s" % name)
-            programs_e2e.check_terminal_given_back(p)
+            check_terminal_given_back(p)
         finally:
             p.close()
     return run
@@ -373,6 +374,7 @@ CASES.update({
 
 
 def main():
+    list_cases(CASES, {"xterm_signal": ["xterm"]})
     build, name = os.path.abspath(sys.argv[1]), sys.argv[2]
     CASES[name](build, name)
     print("ok", name)

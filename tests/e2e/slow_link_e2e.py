@@ -5,7 +5,7 @@ the second click of a double click.
 Every letter a..q of page 1 is an entry that the recording COMSPEC would log,
 so a key read as letters leaves a record. The menu runs on a bare
 pseudo-terminal (PtySession: the test writes the terminal's bytes itself and
-reads the menu's output) or in tmux (menu_e2e's Session); the double-click and
+reads the menu's output) or in tmux (tmux_session's Session); the double-click and
 companion cases run the real talvern as TALVERN.exe through kesta-cmd.
 
 Usage: slow_link_e2e.py KESTA CASE
@@ -23,8 +23,7 @@ import termios
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_e2e import TIMEOUT, Session, check, check_equal, page_bytes  # noqa: E402
+from tmux_session import TIMEOUT, Session, check, list_cases, page_bytes
 
 SPLITS = (0.04, 0.1, 0.3)  # seconds between a key's ESC and the rest of it
 FIRST_PAGE_TITLE = "Entry a"
@@ -299,6 +298,7 @@ CASES = {
 
 
 def main():
+    list_cases(CASES)
     kesta, name = os.path.abspath(sys.argv[1]), sys.argv[2]
     run, kind, options = CASES[name]
     session = kind(kesta, "slow-" + name, **options)

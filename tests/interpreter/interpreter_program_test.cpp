@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/run_program.h"
+#include "tests/common/run_program.h"
 
 namespace {
 
