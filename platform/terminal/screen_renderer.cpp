@@ -70,8 +70,8 @@ void set_line_drawing(ScreenRenderer& r, TerminalOutput& out, bool on) {
 }
 
 // What a cell shows: the bytes of its glyph and the style it needs. A blank
-// (a space, a hidden glyph, or 00h and FFh, which the code page shows blank)
-// shows only its background.
+// (a space, byte 00h, a hidden glyph) shows only its background. Byte FFh
+// stays the code page's no-break space, which a copy from the terminal keeps.
 struct Look {
     char Bytes[4];
     int Length;
@@ -85,7 +85,7 @@ Look look_of(const ScreenRenderer& r, uint8_t character, const CellStyle& style)
     look.Style = style;
     look.Style.Hidden = false;
     look.Length = 1;
-    if (style.Hidden || character == 0x00 || character == 0xFF) character = 0x20;
+    if (style.Hidden || character == 0x00) character = 0x20;
     if (r.Utf8) {
         look.Length = cp437_byte_to_utf8(character, look.Bytes);
     } else {
@@ -380,6 +380,9 @@ void renderer_draw_plain(ScreenRenderer& r, TerminalOutput& out, int row, int co
 }
 
 void renderer_draw(ScreenRenderer& r, TerminalOutput& out, const uint16_t* cells, uint16_t* shown, bool all) {
+    // A wrap still pending from the last update is not relied on: whatever was
+    // written since (the cursor's modes) may have ended it.
+    r.WrapRow = -1;
     for (int row = 0; row < ScreenRows; ++row) {
         Look looks[ScreenColumns];
         bool changed[ScreenColumns];

@@ -127,7 +127,7 @@ def screen_file(path, screen):
 def expected(ch, attr, colours):
     """(blank, glyph, fg, bg, bold) as the cell must show."""
     fg, bg = attr & 15, (attr >> 4) & 7
-    if fg == bg or ch in (0x00, 0x20, 0xFF):
+    if fg == bg or ch in (0x00, 0x20):
         return True, " ", None, ANSI_OF_PC[bg], None
     if colours >= 16:
         return False, glyph(ch), ANSI_OF_PC[fg & 7] + (8 if fg >= 8 else 0), ANSI_OF_PC[bg], False

@@ -94,17 +94,18 @@ TEST(Renderer, MovesTheShortestWay) {
 
 TEST(Renderer, BlanksThatLookTheSameAreNotSent) {
     Fixture f;
-    // Blanks of other foregrounds, a hidden glyph, byte 0 and FFh on the same
-    // black ground as the cleared screen: nothing to send.
+    // Blanks of other foregrounds, a hidden glyph and byte 0 on the same black
+    // ground as the cleared screen: nothing to send.
     f.set(1, 0, ' ', 0x0E);
     f.set(1, 1, 'x', 0x00);
     f.set(1, 2, 0x00, 0x03);
-    f.set(1, 3, 0xFF, 0x0F);
     EXPECT_EQ(f.draw(), "");
-    // On another ground it is sent, as a space in whatever foreground is set.
+    // On another ground it is sent, as a space in whatever foreground is set;
+    // FFh is the no-break space it shows as, not a blank.
     f.set(1, 0, 'A', 0x1E);
-    f.set(1, 1, 0xFF, 0x17);
-    EXPECT_EQ(f.draw(), "<1,0>{0}{f11}{b4}A ");
+    f.set(1, 1, 0x00, 0x17);
+    f.set(1, 3, 0xFF, 0x07);
+    EXPECT_EQ(f.draw(), "<1,0>{0}{f11}{b4}A <+1>{f7}{b0}\u00a0");
 }
 
 TEST(Renderer, RunsOfOneGlyphUseRepWhereShorter) {
