@@ -19,7 +19,6 @@ Usage: render_e2e.py RENDER_SCREENS CASE     (CASE: tmux, tmux_8, xterm)
 """
 import curses
 import glob
-import json
 import os
 import random
 import select
@@ -178,8 +177,7 @@ def bound(term, width, height, screen):
         blink = bool(attr & 0x80) and blink_on is not None and not blank
         looks.append((blank, text, None if blank else (fg, bold, blink), bg))
     total = sgr0 + cap("setab", 0) + cap("clear")
-    cursor, wrapped = (top, left) if (top, left) == (0, 0) else None, False
-    cursor = (0, 0)
+    cursor, wrapped = (0, 0), False  # the clear leaves the cursor home
     fg, bg, on = None, 0, set()
     i = 0
     while i < 2000:
