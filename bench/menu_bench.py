@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Measures kesta against dialog and whiptail in an 80 x 25 pseudo-terminal.
+"""Measures kesta against dialog, whiptail and fzf in an 80 x 25 pseudo-terminal.
 
-For each program: time to the first full paint and its bytes, CPU, bytes and
-wake-ups per second while idle, key-to-screen latency and its bytes, click
-latency (kesta only: the peers take no clicks in this setup) and peak resident
-memory; for kesta alone also the CPU of a Right key onto a page with no file,
+For each program: time to the first full paint and its bytes, the bytes of a
+full repaint (the answer to SIGWINCH at the same size, which every one of them
+answers by drawing its whole screen again), CPU, bytes and wake-ups per second
+while idle, key-to-screen latency and its bytes, click latency (kesta only: the
+peers take no clicks in this setup) and peak resident memory; for kesta also
+the bytes of a clock tick of one digit and of one where the tens of the
+seconds change too (no peer shows a clock); for kesta alone also the CPU of a Right key onto a page with no file,
 in a home that holds 100,000 other files (1,000 with --quick). Run from the
 repository root after building:
 
@@ -21,6 +24,7 @@ import argparse
 import fcntl
 import os
 import pty
+import re
 import select
 import shutil
 import signal
@@ -151,6 +155,13 @@ def programs(args):
         found.append(("kesta", [os.path.join(build, "kesta")], demo, kenv, b"\x1bOC", b"x"))
     else:
         print("kesta: not built (run cmake --build build first)", file=sys.stderr)
+    if shutil.which("fzf"):
+        # fzf reads its items from standard input and the terminal from /dev/tty;
+        # its first item is at the bottom, so the next one is Up.
+        items = "\n".join("%s  %s" % (menu_items()[i], menu_items()[i + 1]) for i in range(0, 34, 2))
+        found.append(("fzf", ["sh", "-c", 'printf "%s\n" | exec fzf' % items], None, env, b"\x1bOA", b"\x1b"))
+    else:
+        print("fzf: not installed (apt-get install fzf)", file=sys.stderr)
     for peer in ("dialog", "whiptail"):
         if shutil.which(peer):
             # Keys go in keypad-transmit form (SS3), as the terminal sends them once a
@@ -170,6 +181,31 @@ def first_paint(argv, cwd, env):
         return ((end - p.start) * 1000 if end else None), nbytes
     finally:
         p.close()
+
+
+CONTROL = re.compile(rb"\x1b(\[[0-9;?]*[@-~]|[()][0-9A-Za-z]|[=>])|[\x00-\x1f]")
+
+
+def clock_ticks(p, seconds):
+    """The bytes of kesta's clock ticks over the next seconds: (median of the
+    ticks that change one digit, of those that change the tens of the seconds
+    too). A tick is told by what it writes: one digit, or two ending in 0."""
+    start = time.monotonic()
+    one, tens = [], []
+    at = start
+    while time.monotonic() - start < seconds and not tens:
+        end, nbytes = p.burst_after(at, timeout=2)
+        if end is None:
+            break
+        data = b"".join(c[1] for c in p.since(at) if c[0] <= end)
+        text = CONTROL.sub(b"", data)
+        if len(text) == 1 and text.isdigit():
+            one.append(nbytes)
+        elif len(text) == 2 and text.isdigit() and text.endswith(b"0"):
+            tens.append(nbytes)
+        at = end + 1e-6
+    median = lambda v: sorted(v)[len(v) // 2] if v else None
+    return median(one), median(tens)
 
 
 def measure(name, argv, cwd, env, next_key, quit_key, args):
@@ -192,6 +228,17 @@ def measure(name, argv, cwd, env, next_key, quit_key, args):
         res["idle CPU %"] = (c1 - c0) / 1e9 / secs * 100
         res["idle bytes/s"] = sum(len(c[1]) for c in p.since(t0) if c[0] <= t1) / secs
         res["idle wake-ups/s"] = (s1 - s0) / secs
+        if name == "kesta":
+            one, tens = clock_ticks(p, 12.0)
+            res["clock tick bytes"], res["clock tens tick bytes"] = one, tens
+        # A full repaint: the same size again, and SIGWINCH.
+        fcntl.ioctl(p.master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        time.sleep(QUIET)
+        t = time.monotonic()
+        os.killpg(p.proc.pid, signal.SIGWINCH)
+        end, nbytes = p.burst_after(t, timeout=2)
+        res["full repaint bytes"] = nbytes if end else None
+        time.sleep(0.2)
         # Key latency: after a quiet spell (just after a clock second), one key.
         lat, kb = [], []
         for _ in range(args.rounds):

@@ -25,6 +25,8 @@ struct TerminalCapabilities {
     const char* CursorForward;     // cuf, with a count
     const char* CursorBack1;       // cub1
     const char* CarriageReturn;    // cr
+    const char* CursorDown1;       // cud1
+    const char* RepeatChar;        // rep: a character and how many times in all
     const char* ResetAttributes;   // sgr0
     const char* SetForeground;     // setaf
     const char* SetBackground;     // setab
@@ -53,6 +55,8 @@ struct ScreenRenderer {
     int Rows, Columns;                // the terminal's size
     int OriginRow, OriginColumn;      // where cell 0 of the 80 x 25 sits, 0-based
     int CursorRow, CursorColumn;      // the terminal's cursor; -1: not known
+    int WrapRow;                      // after the last column: the next glyph lands at
+                                      // column 0 of this row (-1: no such row)
     bool StyleKnown;                  // Style is what the terminal draws with now
     CellStyle Style;
     bool LineDrawingOn;               // the alternate character set is selected
@@ -80,8 +84,9 @@ void renderer_reset_style(ScreenRenderer& r, TerminalOutput& out);
 // Returns whether the cleared cells now hold blanks of that attribute (bce).
 bool renderer_clear(ScreenRenderer& r, TerminalOutput& out, bool use_attribute, uint8_t attribute);
 
-// Draws every cell that differs from shown (every cell when all), and records it
-// in shown. Cells beyond the terminal are left out.
+// Draws every cell whose look differs from shown (every cell when all), and
+// records it in shown. A blank differs only in its background: its foreground
+// cannot be seen. Cells beyond the terminal are left out.
 void renderer_draw(ScreenRenderer& r, TerminalOutput& out, const uint16_t* cells, uint16_t* shown, bool all);
 
 // Draws cell at the screen's row and column (0-based, from the origin).

@@ -322,6 +322,8 @@ void terminal_open() {
     caps.CursorForward = capability(parm_right_cursor);
     caps.CursorBack1 = capability(cursor_left);
     caps.CarriageReturn = capability(carriage_return);
+    caps.CursorDown1 = capability(cursor_down);
+    caps.RepeatChar = capability(repeat_char);
     caps.ResetAttributes = capability(exit_attribute_mode);
     caps.SetForeground = capability(set_a_foreground);
     caps.SetBackground = capability(set_a_background);
@@ -339,7 +341,7 @@ void terminal_open() {
     // it would leave every later motion or colour out without a word. Expand
     // each parameterised string once now, at its longest.
     const char* parameterised[] = {caps.CursorAddress, caps.ColumnAddress, caps.CursorForward,
-                                   caps.SetForeground, caps.SetBackground};
+                                   caps.SetForeground, caps.SetBackground, caps.RepeatChar};
     for (const char* text : parameterised)
         if (text != nullptr && tiparm(text, 999, 999) == nullptr) fail("out of memory");
     enter_screen = capability(enter_ca_mode);

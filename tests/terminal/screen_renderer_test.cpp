@@ -16,6 +16,7 @@ TerminalCapabilities marker_caps() {
     caps.CursorForward = "<+%p1%d>";
     caps.CursorBack1 = "<-";
     caps.CarriageReturn = "<r";
+    caps.CursorDown1 = "<n";
     caps.ResetAttributes = "{0}";
     caps.SetForeground = "{f%p1%d}";
     caps.SetBackground = "{b%p1%d}";
@@ -63,21 +64,59 @@ TEST(Renderer, AClockTickCostsAStepBackAndTheDigit) {
     EXPECT_EQ(f.draw(), "<22,49>{0}{f7}{b0}7");
     f.set(22, 49, '8', 0x07);
     EXPECT_EQ(f.draw(), "<-8");
-    // Two digits (a minute): one move back to the first, the attributes as they were.
+    // Two digits (the tens): two steps back beat a column address.
     f.set(22, 48, '1', 0x07);
     f.set(22, 49, '0', 0x07);
-    EXPECT_EQ(f.draw(), "<c48>10");
+    EXPECT_EQ(f.draw(), "<-<-10");
     EXPECT_EQ(f.draw(), "") << "nothing changed, nothing sent";
+    // A minute: the unchanged colon between is written, not moved over.
+    f.set(22, 46, '5', 0x07);
+    f.set(22, 47, ':', 0x07);
+    f.draw();
+    f.set(22, 46, '6', 0x07);
+    f.set(22, 48, '0', 0x07);
+    f.set(22, 49, '1', 0x07);
+    EXPECT_EQ(f.draw(), "<-<-6:01") << "from the cursor after the colon";
 }
 
 TEST(Renderer, MovesTheShortestWay) {
     Fixture f;
     f.set(3, 10, 'a', 0x07);
-    f.set(3, 12, 'b', 0x07);   // a gap of one cell on the same row
+    f.set(3, 12, 'b', 0x07);   // a gap of one unchanged cell: written
     f.set(3, 40, 'c', 0x07);   // far on the same row
-    f.set(4, 0, 'd', 0x07);    // the next row's start
+    f.set(4, 0, 'd', 0x07);    // the next row's start: a return and a line feed
     f.set(4, 1, 'e', 0x07);    // right after: no move
-    EXPECT_EQ(f.draw(), "<3,10>{0}{f7}{b0}a<+1>b<+27>c<4,0>de");
+    f.set(6, 1, 'f', 0x07);    // two rows down and along: the full address is shorter
+    EXPECT_EQ(f.draw(), "<3,10>{0}{f7}{b0}a b<+27>c<r<nde<6,1>f");
+    f.set(6, 1, 'g', 0x07);
+    EXPECT_EQ(f.draw(), "<-g");
+}
+
+TEST(Renderer, BlanksThatLookTheSameAreNotSent) {
+    Fixture f;
+    // Blanks of other foregrounds, a hidden glyph and byte 0 on the same black
+    // ground as the cleared screen: nothing to send.
+    f.set(1, 0, ' ', 0x0E);
+    f.set(1, 1, 'x', 0x00);
+    f.set(1, 2, 0x00, 0x03);
+    EXPECT_EQ(f.draw(), "");
+    // On another ground it is sent, as a space in whatever foreground is set;
+    // FFh is the no-break space it shows as, not a blank.
+    f.set(1, 0, 'A', 0x1E);
+    f.set(1, 1, 0x00, 0x17);
+    f.set(1, 3, 0xFF, 0x07);
+    EXPECT_EQ(f.draw(), "<1,0>{0}{f11}{b4}A <+1>{f7}{b0}\u00a0");
+}
+
+TEST(Renderer, RunsOfOneGlyphUseRepWhereShorter) {
+    Fixture f;
+    f.r.Caps.RepeatChar = "%p1%c<*%p2%d>";
+    for (int c = 0; c < 79; ++c) f.set(0, c, 0xCD, 0x1F);
+    f.set(0, 79, 0xBB, 0x1F);
+    f.set(1, 0, '-', 0x1F);    // three of a kind: shorter as they are
+    f.set(1, 1, '-', 0x1F);
+    f.set(1, 2, '-', 0x1F);
+    EXPECT_EQ(f.draw(), "<0,0>{0}{f15}{b4}\u2550<*79>\u2557---");
 }
 
 TEST(Renderer, OnlyTheAttributeChangesAreSent) {
@@ -143,9 +182,10 @@ TEST(Renderer, TheBottomRightCellIsLeftOutWhereItWouldScroll) {
     Fixture waits;   // xenl: the last column waits for the next character
     waits.set(24, 79, 'z', 0x07);
     waits.set(23, 79, 'w', 0x07);
-    // After the last column the cursor is not known: a full move follows.
+    // After the last column the cursor is not known but for the next glyph.
     waits.set(24, 0, 'a', 0x07);
-    EXPECT_EQ(waits.draw(), "<23,79>{0}{f7}{b0}w<24,0>a<+78>z");
+    // The glyph after the last column lands at the next row's start: no move.
+    EXPECT_EQ(waits.draw(), "<23,79>{0}{f7}{b0}wa<+78>z");
 }
 
 TEST(Renderer, ALargerTerminalShowsTheScreenAtItsOrigin) {
@@ -163,7 +203,7 @@ TEST(Renderer, ClearsInTheAttributesGroundAndKnowsWhenBlanksMatch) {
     Fixture f;
     f.out.Length = 0;
     EXPECT_FALSE(renderer_clear(f.r, f.out, true, 0x07)) << "without bce the blanks are the terminal's";
-    EXPECT_EQ(std::string(f.out.Bytes, f.out.Length), "{0}{f7}{b0}{clear}");
+    EXPECT_EQ(std::string(f.out.Bytes, f.out.Length), "{0}{b0}{clear}") << "a clear needs no foreground";
     f.r.Caps.BackColourErase = true;
     f.out.Length = 0;
     EXPECT_TRUE(renderer_clear(f.r, f.out, true, 0x17));
