@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Measures kesta against dialog and whiptail in an 80 x 25 pseudo-terminal.
+"""Measures kesta against dialog, whiptail and fzf in an 80 x 25 pseudo-terminal.
 
 For each program: time to the first full paint and its bytes, CPU, bytes and
-wake-ups per second while idle, key-to-screen latency and its bytes, click
+wake-ups per second while idle, key-to-screen latency and its bytes, the bytes
+sent for 60 page keys typed ahead in one write (kesta: Right, the next page;
+the peers: Page Down), click
 latency (kesta only: the peers take no clicks in this setup) and peak resident
 memory; for kesta alone also the CPU of a Right key onto a page with no file,
 in a home that holds 100,000 other files (1,000 with --quick). Run from the
@@ -148,7 +150,7 @@ def programs(args):
     kenv = dict(env, COMSPEC=os.path.join(build, "kesta-cmd"), KESTA_DRIVES="D=" + demo)
     found = []
     if os.path.exists(os.path.join(build, "kesta")) and os.path.isdir(demo):
-        found.append(("kesta", [os.path.join(build, "kesta")], demo, kenv, b"\x1bOC", b"x"))
+        found.append(("kesta", [os.path.join(build, "kesta")], demo, kenv, b"\x1bOC", b"x", b"\x1bOC"))
     else:
         print("kesta: not built (run cmake --build build first)", file=sys.stderr)
     for peer in ("dialog", "whiptail"):
@@ -156,9 +158,15 @@ def programs(args):
             # Keys go in keypad-transmit form (SS3), as the terminal sends them once a
             # program has switched keypad mode on. The peers' "next" is the next item.
             found.append((peer, [peer, "--menu", "Choose a program", "25", "80", "17"] + menu_items(),
-                          None, env, b"\x1bOB", b"\x1b"))
+                          None, env, b"\x1bOB", b"\x1b", b"\x1b[6~"))
         else:
             print("%s: not installed (apt-get install %s)" % (peer, peer), file=sys.stderr)
+    if shutil.which("fzf"):
+        # fzf over 2,000 lines on its standard input, with the terminal as /dev/tty.
+        items = "for i in $(seq 1 2000); do echo \"Program number $i of the demo page\"; done"
+        found.append(("fzf", ["sh", "-c", items + " | fzf"], None, env, b"\x1b[B", b"\x1b", b"\x1b[6~"))
+    else:
+        print("fzf: not installed (apt-get install fzf)", file=sys.stderr)
     return found
 
 
@@ -172,7 +180,19 @@ def first_paint(argv, cwd, env):
         p.close()
 
 
-def measure(name, argv, cwd, env, next_key, quit_key, args):
+def wait_quiet(p):
+    """Returns once the program has sent nothing for QUIET seconds."""
+    quiet_since = time.monotonic()
+    while True:
+        got = p.since(quiet_since)
+        if got:
+            quiet_since = got[-1][0]
+        if time.monotonic() - quiet_since >= QUIET:
+            return
+        time.sleep(0.005)
+
+
+def measure(name, argv, cwd, env, next_key, quit_key, page_key, args):
     res = {}
     # The median of several starts: one start is at the mercy of the scheduler,
     # and kesta's clock may tick within the quiet wait that ends a burst.
@@ -195,14 +215,7 @@ def measure(name, argv, cwd, env, next_key, quit_key, args):
         # Key latency: after a quiet spell (just after a clock second), one key.
         lat, kb = [], []
         for _ in range(args.rounds):
-            quiet_since = time.monotonic()
-            while True:
-                got = p.since(quiet_since)
-                if got:
-                    quiet_since = got[-1][0]
-                if time.monotonic() - quiet_since >= QUIET:
-                    break
-                time.sleep(0.005)
+            wait_quiet(p)
             sent = p.send(next_key)
             end, nbytes = p.burst_after(sent, timeout=2)
             if end:
@@ -238,6 +251,14 @@ def measure(name, argv, cwd, env, next_key, quit_key, args):
                 back = p.send(b"\x1b")
                 p.bytes_seen(back, MOUSE_ON)  # the menu again
                 p.burst_after(back, timeout=2)
+        # Keys typed ahead: 60 page keys in one write, and every byte until the
+        # terminal has been quiet for QUIET seconds (a clock second of kesta's
+        # may fall in it: some 20 bytes).
+        time.sleep(0.2)
+        wait_quiet(p)
+        sent = p.send(page_key * 60)
+        end, nbytes = p.burst_after(sent, timeout=10)
+        res["60 page keys bytes"] = nbytes if end else None
         res["peak RSS KB"] = max(v for v in (rss, p.proc_status("VmHWM"), 0) if v is not None) or None
         res["still running"] = p.proc.poll() is None
         p.send(quit_key)
@@ -287,8 +308,8 @@ def main():
     if args.quick:
         args.idle, args.rounds, args.starts = 1.5, 3, 1
     results = {}
-    for name, argv, cwd, env, nk, qk in programs(args):
-        results[name] = measure(name, argv, cwd, env, nk, qk, args)
+    for name, argv, cwd, env, nk, qk, pk in programs(args):
+        results[name] = measure(name, argv, cwd, env, nk, qk, pk, args)
     if not results:
         return 1
     if "kesta" in results:

@@ -26,8 +26,9 @@
 #include "codepage/cp437_text.h"
 #include "codepage/shown_text.h"
 #include "platform/terminal/job_control.h"
+#include "platform/terminal/pc_console_host.h"
 #include "platform/terminal/terminal_screen.h"
-#include "platform/terminal/terminal_wait.h"
+#include "platform/terminal/tty.h"
 
 extern char** environ;
 
@@ -66,23 +67,17 @@ int16_t open_host(const uint8_t* name, int16_t length, int* fd, int access = O_R
 
 }  // namespace
 
-// Ends the program before the terminal is taken over, with a line that says why.
-[[noreturn]] void fail_at_start(const std::string& why) {
-    fprintf(stderr, "%s: %s\n", terminal_program_name, why.c_str());
-    exit(1);
-}
-
 void host_dos_start(int argc, char** argv) {
     set_up_drives(&dos.Drives, getenv("KESTA_DRIVES"));
     char* name = getcwd(nullptr, 0);
     if (name == nullptr)
-        fail_at_start(std::string("cannot read the name of the current folder (") + strerror(errno) + ")");
+        tty_fail("cannot read the name of the current folder (%s)", strerror(errno));
     const std::string cwd = name;
-    free(name);  // before any way out: fail_at_start ends the process
+    free(name);  // before any way out: tty_fail ends the process
     char home = choose_home(&dos.Drives, cwd);
     if (home == 0)
-        fail_at_start("no drive letter is free for the current folder " + escaped(cwd) +
-                      " (KESTA_DRIVES takes them all)");
+        tty_end_fatal(("no drive letter is free for the current folder " + escaped(cwd) +
+                       " (KESTA_DRIVES takes them all)").c_str());
     EnvironmentBlock block = build_environment_block(environ, kesta_cmd_beside_program());
     // The menu looks only for COMSPEC, which comes first; its programs get the
     // host's environment itself, whole.
@@ -181,12 +176,11 @@ int16_t change_directory(const uint8_t* path, int16_t length) {
 }
 
 DosTime time_of_day() {
-    terminal_wait_for_tick();
     struct timeval now;
     gettimeofday(&now, nullptr);
     struct tm local;
     localtime_r(&now.tv_sec, &local);
-    terminal_last_second = local.tm_sec;
+    terminal.Pass.LastSecond = local.tm_sec;
     return DosTime{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
                    static_cast<uint8_t>(local.tm_sec), static_cast<uint8_t>(now.tv_usec / 10000)};
 }
@@ -226,7 +220,8 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
     argv.push_back(nullptr);
     const std::string directory = dos.Drives.HostDirectory[dos.Drives.Default];
 
-    int failure = run_child(program.c_str(), argv.data(), directory.c_str());
+    const ChildHooks hooks = {terminal_before_child, terminal_after_child, terminal_child_screen_again};
+    int failure = run_child(program.c_str(), argv.data(), directory.c_str(), hooks);
     return failure != 0 ? dos_error_from_errno(failure) : 0;
 }
 

@@ -1,17 +1,11 @@
 // The terminal's input: read without waiting, decoded into keys and presses.
 #include "platform/terminal/terminal_input.h"
 
-#include <errno.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
-#include <unistd.h>
 
-#include "platform/terminal/terminal_screen.h"
-
-TerminalInput input;
+#include "platform/terminal/tty.h"
 
 namespace {
 
@@ -19,67 +13,59 @@ const char DeviceAttributesRequest[] = "\033[c";
 const int FenceWaitMs = 1000;  // a terminal that has not answered by then never will
 
 int escape_wait() {
-    if (!input.EscapeWaitChosen) {
-        input.EscapeWaitMs = escape_wait_ms(getenv("ESCDELAY"), getenv("SSH_CONNECTION") != nullptr);
-        input.EscapeWaitChosen = true;
+    if (!terminal.Input.EscapeWaitChosen) {
+        terminal.Input.EscapeWaitMs = escape_wait_ms(getenv("ESCDELAY"), getenv("SSH_CONNECTION") != nullptr);
+        terminal.Input.EscapeWaitChosen = true;
     }
-    return input.EscapeWaitMs;
+    return terminal.Input.EscapeWaitMs;
 }
 
 void push_key(uint8_t character, uint8_t scan) {
-    input.PressLast = false;
-    if (input.KeyCount >= KeyQueueSize) return;
-    input.Keys[input.KeyCount++] = QueuedKey{character, scan};
+    terminal.Input.PressLast = false;
+    if (terminal.Input.KeyCount >= KeyQueueSize) return;
+    terminal.Input.Keys[terminal.Input.KeyCount++] = QueuedKey{character, scan};
 }
 
 void take_mouse(const InputEvent& event) {
     // The pointer lives on the 80 x 25 screen, which sits at the terminal's origin
     // cell: events beyond it are not the PC's.
-    const int column = event.Column - terminal.OriginColumn, row = event.Row - terminal.OriginRow;
-    if (terminal.TooSmall || column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
-    input.MouseColumn = static_cast<int16_t>(column);
-    input.MouseRow = static_cast<int16_t>(row);
-    if (event.Action == MouseAction::LeftPress && input.LeftPresses < 0x7FFF) ++input.LeftPresses;
-    if (event.Action == MouseAction::Release) input.ButtonDown = false;
+    const int column = event.Column - terminal.Screen.OriginColumn, row = event.Row - terminal.Screen.OriginRow;
+    if (terminal.Screen.TooSmall || column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
+    terminal.Input.MouseColumn = static_cast<int16_t>(column);
+    terminal.Input.MouseRow = static_cast<int16_t>(row);
+    if (event.Action == MouseAction::LeftPress && terminal.Input.LeftPresses < 0x7FFF) ++terminal.Input.LeftPresses;
+    if (event.Action == MouseAction::Release) terminal.Input.ButtonDown = false;
     if (event.Action == MouseAction::LeftPress || event.Action == MouseAction::RightPress ||
         event.Action == MouseAction::MiddlePress)
-        input.ButtonDown = true;
-    if (event.Action == MouseAction::RightPress && input.RightPresses < 0x7FFF) ++input.RightPresses;
+        terminal.Input.ButtonDown = true;
+    if (event.Action == MouseAction::RightPress && terminal.Input.RightPresses < 0x7FFF) ++terminal.Input.RightPresses;
     if (event.Action == MouseAction::LeftPress || event.Action == MouseAction::RightPress) {
-        input.PressLast = true;
-        input.PressAt = monotonic_ms();
+        terminal.Input.PressLast = true;
+        terminal.Input.PressAt = monotonic_ms();
     }
-}
-
-// The terminal went away: give back what can be given and end like a hangup.
-[[noreturn]] void lost_terminal() {
-    terminal_close();
-    signal(SIGHUP, SIG_DFL);
-    raise(SIGHUP);
-    _exit(1);
 }
 
 // Decodes the bytes read so far into keys and presses. While fencing, mouse
 // reports are dropped and decoding stops after the answer to the fence's
 // request, which it reports; other replies of the terminal are never keys.
 bool decode_bytes(bool fencing) {
-    const bool settled = monotonic_ms() - input.Arrived >= escape_wait();
+    const bool settled = monotonic_ms() - terminal.Input.Arrived >= escape_wait();
     bool answered = false;
-    while (!answered && input.ByteCount > 0 && (fencing || input.KeyCount < KeyQueueSize)) {
-        DecodeResult r = decode_stream(input.State, input.Bytes, input.ByteCount, settled, input.Decoder);
+    while (!answered && terminal.Input.ByteCount > 0 && (fencing || terminal.Input.KeyCount < KeyQueueSize)) {
+        DecodeResult r = decode_stream(terminal.Input.State, terminal.Input.Bytes, terminal.Input.ByteCount, settled, terminal.Input.Decoder);
         if (r.Status == DecodeStatus::NeedMore) break;
         if (r.Status == DecodeStatus::Ok) {
             if (r.Event.IsReply) {
                 answered = fencing && r.Event.ReplyMarker == '?' && r.Event.ReplyFinal == 'c';
             } else if (r.Event.IsMouse) {
-                if (terminal.HasMouse && !fencing) take_mouse(r.Event);
-                if (fencing && r.Event.Action == MouseAction::Release) input.ButtonDown = false;
+                if (terminal.Screen.HasMouse && !fencing) take_mouse(r.Event);
+                if (fencing && r.Event.Action == MouseAction::Release) terminal.Input.ButtonDown = false;
             } else {
                 push_key(r.Event.Character, r.Event.Scan);
             }
         }
-        memmove(input.Bytes, input.Bytes + r.Consumed, static_cast<size_t>(input.ByteCount - r.Consumed));
-        input.ByteCount -= r.Consumed;
+        memmove(terminal.Input.Bytes, terminal.Input.Bytes + r.Consumed, static_cast<size_t>(terminal.Input.ByteCount - r.Consumed));
+        terminal.Input.ByteCount -= r.Consumed;
     }
     return answered;
 }
@@ -87,44 +73,32 @@ bool decode_bytes(bool fencing) {
 // One byte from the terminal into the buffer, waiting at most timeout ms:
 // false when none came.
 bool read_byte(int timeout) {
-    struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
-    int ready = poll(&fd, 1, timeout);
-    if (ready < 0 && errno == EINTR) return true;  // the caller looks again
-    if (ready <= 0) return false;
-    if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fd.revents & POLLIN)) lost_terminal();
-    ssize_t n = read(STDIN_FILENO, input.Bytes + input.ByteCount, 1);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    if (n <= 0) lost_terminal();
-    input.ByteCount += static_cast<int>(n);
+    const TtyRead read = tty_read_byte(terminal.Input.Bytes + terminal.Input.ByteCount, timeout);
+    if (read == TtyRead::Interrupted) return true;  // the caller looks again
+    if (read == TtyRead::Nothing) return false;
+    ++terminal.Input.ByteCount;
     // After a long quiet, a sequence settled before it has no rest to come,
     // and a paste whose end marker never came is over.
     const int64_t now = monotonic_ms();
-    if (now - input.Arrived > escape_wait() + LateSequenceMs) input.State.TakenLength = 0;
-    if (now - input.Arrived >= PasteQuietMs) {
-        input.State.InPaste = false;
-        input.State.PasteEndMatched = 0;
+    if (now - terminal.Input.Arrived > escape_wait() + LateSequenceMs) terminal.Input.State.TakenLength = 0;
+    if (now - terminal.Input.Arrived >= PasteQuietMs) {
+        terminal.Input.State.InPaste = false;
+        terminal.Input.State.PasteEndMatched = 0;
     }
-    input.Arrived = now;
+    terminal.Input.Arrived = now;
     return true;
 }
 
 }  // namespace
 
-int64_t monotonic_ms() {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-bool input_waiting() { return input.KeyCount > 0 || input.LeftPresses > 0 || input.RightPresses > 0; }
+bool input_waiting() { return terminal.Input.KeyCount > 0 || terminal.Input.LeftPresses > 0 || terminal.Input.RightPresses > 0; }
 
 // Reads the terminal a byte at a time, and only until one key or click has come:
 // like the PC's keyboard buffer, whatever the user typed ahead stays with the
 // terminal, so a program the menu starts next receives it instead of the menu.
 void input_poll() {
-    if (!terminal.Started) terminal_update();
     decode_bytes(false);
-    while (!input_waiting() && input.ByteCount < InputBufferSize) {
+    while (!input_waiting() && terminal.Input.ByteCount < InputBufferSize) {
         if (!read_byte(0)) break;
         decode_bytes(false);
     }
@@ -138,12 +112,12 @@ void input_poll() {
 // after the answer stay for the child. With no button down and no held
 // clicks nothing is asked, so that keys typed ahead reach the child.
 static bool fence() {
-    if (!terminal.HasMouse || !(input.ButtonDown || input.ReportsMayWait)) return true;
-    terminal_write(DeviceAttributesRequest, sizeof DeviceAttributesRequest - 1);
+    if (!terminal.Screen.HasMouse || !(terminal.Input.ButtonDown || terminal.Input.ReportsMayWait)) return true;
+    tty_write(DeviceAttributesRequest, sizeof DeviceAttributesRequest - 1);
     const int64_t deadline = monotonic_ms() + FenceWaitMs;
     for (;;) {
         if (decode_bytes(true)) return true;
-        if (input.ByteCount >= InputBufferSize) input.ByteCount = 0;  // no terminal sends this: drop it
+        if (terminal.Input.ByteCount >= InputBufferSize) terminal.Input.ByteCount = 0;  // no terminal sends this: drop it
         int left = static_cast<int>(deadline - monotonic_ms());
         if (left <= 0) return false;
         int settle = input_settle_ms();
@@ -155,17 +129,17 @@ static bool fence() {
 // the child reads what follows.
 bool input_fence() {
     const bool answered = fence();
-    input.ReportsMayWait = false;
-    input.State = DecoderState{};
+    terminal.Input.ReportsMayWait = false;
+    terminal.Input.State = DecoderState{};
     return answered;
 }
 
 void input_hold_clicks() {
-    if (!terminal.HasMouse || !input.PressLast) return;
-    input.PressLast = false;
-    const int64_t until = input.PressAt + DoubleClickMs;
+    if (!terminal.Screen.HasMouse || !terminal.Input.PressLast) return;
+    terminal.Input.PressLast = false;
+    const int64_t until = terminal.Input.PressAt + DoubleClickMs;
     if (monotonic_ms() >= until) return;
-    input.ReportsMayWait = true;
+    terminal.Input.ReportsMayWait = true;
     // Nothing is read meanwhile: the fence reads it all, reports dropped.
     for (int64_t left = until - monotonic_ms(); left > 0; left = until - monotonic_ms())
         poll(nullptr, 0, static_cast<int>(left));
@@ -184,16 +158,16 @@ int escape_wait_ms(const char* escdelay, bool remote) {
 }
 
 uint16_t input_pop_key() {
-    if (input.KeyCount == 0) input_poll();
-    if (input.KeyCount == 0) return 0;
-    QueuedKey key = input.Keys[0];
-    for (int i = 1; i < input.KeyCount; ++i) input.Keys[i - 1] = input.Keys[i];
-    --input.KeyCount;
+    if (terminal.Input.KeyCount == 0) input_poll();
+    if (terminal.Input.KeyCount == 0) return 0;
+    QueuedKey key = terminal.Input.Keys[0];
+    for (int i = 1; i < terminal.Input.KeyCount; ++i) terminal.Input.Keys[i - 1] = terminal.Input.Keys[i];
+    --terminal.Input.KeyCount;
     return static_cast<uint16_t>(key.Character | (key.Scan << 8));
 }
 
 int input_settle_ms() {
-    if (input.ByteCount == 0) return -1;
-    int settle = static_cast<int>(input.Arrived + escape_wait() - monotonic_ms());
+    if (terminal.Input.ByteCount == 0) return -1;
+    int settle = static_cast<int>(terminal.Input.Arrived + escape_wait() - monotonic_ms());
     return settle < 0 ? 0 : settle;
 }
