@@ -3,8 +3,8 @@
 
 For each program: time to the first full paint and its bytes, CPU, bytes and
 wake-ups per second while idle, key-to-screen latency and its bytes, the bytes
-sent for 60 page keys typed ahead in one write (kesta: Right, the next page;
-the peers: Page Down), click
+sent for 60 page keys typed ahead in one write (kesta: Right through 61 pages,
+the demo's three over and over; the peers: Page Down through their list), click
 latency (kesta only: the peers take no clicks in this setup) and peak resident
 memory; for kesta alone also the CPU of a Right key onto a page with no file,
 in a home that holds 100,000 other files (1,000 with --quick). Run from the
@@ -251,14 +251,8 @@ def measure(name, argv, cwd, env, next_key, quit_key, page_key, args):
                 back = p.send(b"\x1b")
                 p.bytes_seen(back, MOUSE_ON)  # the menu again
                 p.burst_after(back, timeout=2)
-        # Keys typed ahead: 60 page keys in one write, and every byte until the
-        # terminal has been quiet for QUIET seconds (a clock second of kesta's
-        # may fall in it: some 20 bytes).
-        time.sleep(0.2)
-        wait_quiet(p)
-        sent = p.send(page_key * 60)
-        end, nbytes = p.burst_after(sent, timeout=10)
-        res["60 page keys bytes"] = nbytes if end else None
+        if name != "kesta":
+            res["60 page keys bytes"] = typed_ahead(p, page_key)
         res["peak RSS KB"] = max(v for v in (rss, p.proc_status("VmHWM"), 0) if v is not None) or None
         res["still running"] = p.proc.poll() is None
         p.send(quit_key)
@@ -266,6 +260,41 @@ def measure(name, argv, cwd, env, next_key, quit_key, page_key, args):
     finally:
         p.close()
     return res
+
+
+def typed_ahead(p, page_key):
+    """Bytes sent for 60 page keys typed ahead in one write: every byte until
+    the terminal has been quiet for QUIET seconds (a clock second of kesta's
+    may fall in it: some 20 bytes)."""
+    time.sleep(0.2)
+    wait_quiet(p)
+    sent = p.send(page_key * 60)
+    end, nbytes = p.burst_after(sent, timeout=10)
+    return nbytes if end else None
+
+
+def kesta_typed_ahead(build, env):
+    """typed_ahead for kesta on page 1 of 61 pages, so that every Right key
+    turns to a page that differs from the one before."""
+    import tempfile
+    with tempfile.TemporaryDirectory(prefix="kesta-bench-") as home:
+        demo = os.path.join(build, "demo")
+        for name in os.listdir(demo):
+            source = os.path.join(demo, name)
+            if os.path.isfile(source):
+                shutil.copy(source, home)
+        # Pages 4..61 are the demo's 2, 3, 1, 2, ...: page 61, where the keys
+        # end, is not page 1 again.
+        for number in range(4, 62):
+            shutil.copy(os.path.join(demo, str(number % 3 + 1)), os.path.join(home, str(number)))
+        p = Pty([os.path.join(build, "kesta")], cwd=home, env=dict(env, KESTA_DRIVES="D=" + home))
+        try:
+            p.burst_after(p.start, timeout=5)
+            return typed_ahead(p, b"\x1bOC")
+        finally:
+            p.send(b"x")
+            time.sleep(0.1)
+            p.close()
 
 
 def missing_pages(build, env, keys, other_files):
@@ -316,6 +345,7 @@ def main():
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
                                  COMSPEC=os.path.join(os.path.abspath(args.build), "kesta-cmd"))
         files = 1000 if args.quick else 100000
+        results["kesta"]["60 page keys bytes"] = kesta_typed_ahead(os.path.abspath(args.build), env)
         results["kesta"]["missing page CPU ms/key"] = missing_pages(
             os.path.abspath(args.build), env, 5 if args.quick else 30, files)
     keys = []
