@@ -27,6 +27,7 @@
 #include "codepage/shown_text.h"
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/pc_console_host.h"
+#include "platform/terminal/terminal.h"
 #include "platform/terminal/terminal_screen.h"
 #include "platform/terminal/tty.h"
 
@@ -34,15 +35,8 @@ extern char** environ;
 
 namespace {
 
-struct HostDos {
-    DriveTable Drives;
-    std::vector<uint8_t> Environment;  // name=value entries, each ended by a zero byte, then one more
-    std::string Tail;                  // the arguments joined by blanks, in code page 437
-    bool OpenHandles[1024];            // handles this layer gave out
-    std::string OpenedPaths[1024];     // the host path each handle of open_for_reading was opened by
-};
-
-HostDos dos;
+// The DOS services' part of the record (terminal.h).
+DosHostState& dos = terminal.Dos;
 
 int16_t open_host(const uint8_t* name, int16_t length, int* fd, int access = O_RDONLY, std::string* host = nullptr) {
     HostPath path;
@@ -244,8 +238,6 @@ uint8_t environment_byte(uint16_t index) {
 // write it anyway: a page someone made read-only stays as it is.
 namespace {
 
-bool WriteHandles[sizeof dos.OpenHandles];  // handles from create_file
-
 bool valid_handle(int16_t handle) {
     return handle >= 0 && handle < static_cast<int16_t>(sizeof dos.OpenHandles) && dos.OpenHandles[handle];
 }
@@ -302,7 +294,7 @@ int16_t create_file(const uint8_t* name, int16_t length, uint16_t, int16_t* hand
         return DosAccessDenied;
     }
     dos.OpenHandles[fd] = true;
-    WriteHandles[fd] = true;
+    dos.WriteHandles[fd] = true;
     *handle = static_cast<int16_t>(fd);
     return 0;
 }
@@ -322,7 +314,7 @@ int16_t create_new_file(const uint8_t* name, int16_t length, uint16_t, int16_t* 
         return DosTooManyOpenFiles;
     }
     dos.OpenHandles[fd] = true;
-    WriteHandles[fd] = true;
+    dos.WriteHandles[fd] = true;
     *handle = static_cast<int16_t>(fd);
     return 0;
 }
@@ -412,8 +404,8 @@ int16_t close_file(int16_t handle) {
     dos.OpenHandles[handle] = false;
     // What was written is on the disk before the file can be renamed into place.
     int error = 0;
-    if (WriteHandles[handle] && fsync(handle) != 0 && errno != EINVAL) error = errno;
-    WriteHandles[handle] = false;
+    if (dos.WriteHandles[handle] && fsync(handle) != 0 && errno != EINVAL) error = errno;
+    dos.WriteHandles[handle] = false;
     if (close(handle) != 0 && error == 0 && errno != EINTR) error = errno;
     return dos_error_from_errno(error);
 }

@@ -21,15 +21,19 @@
 #include <unistd.h>
 
 #include "platform/host/child_process.h"
+#include "platform/terminal/terminal.h"
 #include "platform/terminal/tty.h"
 
 namespace {
 
-volatile sig_atomic_t running_child = 0;     // the child that runs now, 0 when none
-volatile sig_atomic_t child_group = 0;       // its process group when it has one of its own
-volatile sig_atomic_t child_foreground = 0;  // that group is the terminal's foreground group
-volatile sig_atomic_t child_reaped = 0;      // the child's status was collected
-volatile sig_atomic_t waiting_for_child = 0; // blocked in the wait, the terminal the child's
+// Job control's part of the record (terminal.h), by shorter names.
+volatile sig_atomic_t& running_child = terminal.Jobs.RunningChild;
+volatile sig_atomic_t& child_group = terminal.Jobs.ChildGroup;
+volatile sig_atomic_t& child_foreground = terminal.Jobs.ChildForeground;
+volatile sig_atomic_t& child_reaped = terminal.Jobs.ChildReaped;
+volatile sig_atomic_t& waiting_for_child = terminal.Jobs.WaitingForChild;
+int (&child_defaults)[sizeof terminal.Jobs.ChildDefaults / sizeof(int)] = terminal.Jobs.ChildDefaults;
+int& child_default_count = terminal.Jobs.ChildDefaultCount;
 
 const int GraceSteps = 200;                  // 10 ms each: two seconds to end
 const int KillSteps = 500;                   // how long a killed group may take to vanish
@@ -258,9 +262,8 @@ void for_each_ending_signal(Visit visit) {
 // handles them, or found them ignored), SIGXFSZ that the menu ignores, the
 // keyboard's, which it ignores while the child runs, the stops and the resize,
 // which it handles, and the two whose default is to be ignored, which the menu
-// may have been started with ignored: every signal that can be caught.
-int child_defaults[128];
-int child_default_count = 0;
+// may have been started with ignored: every signal that can be caught
+// (child_defaults, in the record).
 
 void list_child_defaults() {
     child_default_count = 0;

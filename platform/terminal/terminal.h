@@ -10,11 +10,17 @@
 #include <stdint.h>
 #include <termios.h>
 
+#include <string>
+#include <vector>
+
 #include "core/pc_console.h"  // the PC's text screen that the terminal shows: ScreenColumns...
 #include "platform/terminal/key_decoder.h"
+#include "platform/host/drives.h"
+#include "platform/terminal/screen_renderer.h"
 
 // What the device keeps (tty.cpp).
 struct TtyState {
+    const char* ProgramName = "kesta";  // starts the platform's lines on the error stream
     int In = 0;                      // the descriptor keys are read from (standard input)
     int Out = 1;                     // the descriptor the screen is written to (standard output)
     struct termios SavedModes;       // the terminal as the user had it
@@ -28,6 +34,21 @@ struct TtyState {
     size_t RestoreLength;
     char Lend[256];                  // the terminal back while a child has it
     size_t LendLength;
+};
+
+// What the terminal's cursor is known to be.
+enum class CursorState : uint8_t { Unknown, Shown, Hidden };
+
+// The terminfo strings the screen uses beside the renderer's; null where the
+// terminal has none.
+struct ScreenStrings {
+    const char* EnterScreen;        // smcup: the alternate screen
+    const char* ExitScreen;         // rmcup
+    const char* EnableLineDrawing;  // enacs
+    const char* HideCursor;         // civis
+    const char* ShowCursor;         // cnorm
+    const char* Bell;               // bel
+    const char* KeypadOff;          // rmkx
 };
 
 // The console's screen (terminal_screen.cpp, pc_console_host.cpp). Cells are
@@ -48,6 +69,14 @@ struct TerminalScreen {
     // are the terminal's, less these.
     int16_t OriginRow, OriginColumn;
     bool TooSmall;                // the terminal cannot show 80 x 25: a note says so instead
+    bool ResizePending;           // the size may have changed: measure at the next update
+    bool DrawEveryCell;           // the terminal was cleared to blanks unlike any cell
+    bool XtermModes;              // the terminal speaks xterm's private modes
+    bool MetaSaved;               // the terminal's own "meta sends escape" was saved (once)
+    CursorState Cursor;           // what the terminal's cursor is now
+    ScreenStrings Strings;        // read from the description at the open
+    ScreenRenderer Renderer;      // the renderer's model of the terminal
+    TerminalOutput Output;        // bytes for the next flush
 };
 
 // The console's input (terminal_input.cpp).
@@ -97,6 +126,28 @@ struct TerminalInput {
     bool ReportsMayWait;          // held clicks wait to be dropped by the fence
 };
 
+// The child that runs and what the signal handlers know of it (job_control.cpp).
+struct JobState {
+    volatile sig_atomic_t RunningChild;     // the child that runs now, 0 when none
+    volatile sig_atomic_t ChildGroup;       // its process group when it has one of its own
+    volatile sig_atomic_t ChildForeground;  // that group is the terminal's foreground group
+    volatile sig_atomic_t ChildReaped;      // the child's status was collected
+    volatile sig_atomic_t WaitingForChild;  // blocked in the wait, the terminal the child's
+    int ChildDefaults[128];                 // signals a child gets back at their default action
+    int ChildDefaultCount;
+};
+
+// The DOS services' host state (dos_services_host.cpp).
+enum : int { HostHandleLimit = 1024 };  // descriptors above this are no DOS handles
+struct DosHostState {
+    DriveTable Drives;                       // letters to host folders, each drive's directory
+    std::vector<uint8_t> Environment;        // name=value entries, each ended by a zero byte, then one more
+    std::string Tail;                        // the arguments joined by blanks, in code page 437
+    bool OpenHandles[HostHandleLimit];       // handles this layer gave out
+    bool WriteHandles[HostHandleLimit];      // ... of those, the ones create_file made
+    std::string OpenedPaths[HostHandleLimit];  // the host path each handle of open_for_reading was opened by
+};
+
 // Where a pass of the main loop ends (terminal_platform.cpp; LastSecond is
 // set by time_of_day in dos_services_host.cpp).
 struct PassState {
@@ -108,6 +159,8 @@ struct Terminal {
     TtyState Tty;           // the device: modes, signal pipe and notes, give-back bytes
     TerminalScreen Screen;  // the PC's cells and what the terminal shows of them
     TerminalInput Input;    // bytes read, keys decoded, mouse presses
+    JobState Jobs;          // the running child, for the signal handlers
+    DosHostState Dos;       // drives, environment, command tail, open handles
     PassState Pass;         // the end of the last pass
 };
 

@@ -49,32 +49,30 @@ const char MouseOff[] = "\033[?1006l\033[?1000l";
 const char MetaSave[] = "\033[?1036s";
 const char MetaSet[] = "\033[?1036h";
 const char MetaRestore[] = "\033[?1036r";
-bool meta_saved = false;
 
-bool resize_pending = false;
-bool draw_every_cell = false;        // the terminal was cleared to blanks unlike any cell
-bool xterm_modes = false;            // the terminal speaks xterm's private modes
-enum class CursorState { Unknown, Shown, Hidden } cursor_state = CursorState::Unknown;
+// The screen's parts of the record (terminal.h), by shorter names.
+bool& meta_saved = terminal.Screen.MetaSaved;
+bool& resize_pending = terminal.Screen.ResizePending;
+bool& draw_every_cell = terminal.Screen.DrawEveryCell;
+bool& xterm_modes = terminal.Screen.XtermModes;
+CursorState& cursor_state = terminal.Screen.Cursor;
+ScreenRenderer& renderer = terminal.Screen.Renderer;
+TerminalOutput& output = terminal.Screen.Output;
+const char*& enter_screen = terminal.Screen.Strings.EnterScreen;
+const char*& exit_screen = terminal.Screen.Strings.ExitScreen;
+const char*& enable_line_drawing = terminal.Screen.Strings.EnableLineDrawing;
+const char*& hide_cursor = terminal.Screen.Strings.HideCursor;
+const char*& show_cursor = terminal.Screen.Strings.ShowCursor;
+const char*& bell_text = terminal.Screen.Strings.Bell;
+const char*& keypad_off = terminal.Screen.Strings.KeypadOff;
 
-ScreenRenderer renderer;
-TerminalOutput output;
-
-// Strings that are not the renderer's.
-const char* enter_screen = nullptr;  // smcup
-const char* exit_screen = nullptr;   // rmcup
-const char* enable_line_drawing = nullptr;  // enacs
-const char* hide_cursor = nullptr;   // civis
-const char* show_cursor = nullptr;   // cnorm
-const char* bell_text = nullptr;          // bel
-const char* keypad_off = nullptr;    // rmkx
-
-// The give-back sequences, built when the terminal's description is read and
-// handed to the device (tty_set_give_back): for good (restore_text), and while
-// a child has the terminal (lend_text), which leaves the child's own modes to it.
-char restore_text[512];
-size_t restore_length = 0;
-char lend_text[256];
-size_t lend_length = 0;
+// The give-back sequences, built into the device's record when the terminal's
+// description is read: for good (restore_text), and while a child has the
+// terminal (lend_text), which leaves the child's own modes to it.
+char (&restore_text)[sizeof terminal.Tty.Restore] = terminal.Tty.Restore;
+size_t& restore_length = terminal.Tty.RestoreLength;
+char (&lend_text)[sizeof terminal.Tty.Lend] = terminal.Tty.Lend;
+size_t& lend_length = terminal.Tty.LendLength;
 
 // A string capability of the description setupterm read, by term.h's name for
 // it: read straight from the entry, since a look-up by name builds tables on
@@ -115,7 +113,6 @@ void build_restore_text() {
         append_restore(restore_text, restore_length, text);
         append_restore(lend_text, lend_length, text);
     }
-    tty_set_give_back(restore_text, restore_length, lend_text, lend_length);
 }
 
 void flush_output() {

@@ -18,7 +18,7 @@
 #include "platform/terminal/terminal.h"
 
 Terminal terminal;
-const char* terminal_program_name = "kesta";
+const char*& terminal_program_name = terminal.Tty.ProgramName;
 
 namespace {
 
@@ -135,13 +135,6 @@ bool tty_take_continue() {
     if (!terminal.Tty.ContinuePending) return false;
     terminal.Tty.ContinuePending = 0;
     return true;
-}
-
-void tty_set_give_back(const char* restore, size_t restore_length, const char* lend, size_t lend_length) {
-    terminal.Tty.RestoreLength = restore_length < sizeof terminal.Tty.Restore ? restore_length : sizeof terminal.Tty.Restore;
-    memcpy(terminal.Tty.Restore, restore, terminal.Tty.RestoreLength);
-    terminal.Tty.LendLength = lend_length < sizeof terminal.Tty.Lend ? lend_length : sizeof terminal.Tty.Lend;
-    memcpy(terminal.Tty.Lend, lend, terminal.Tty.LendLength);
 }
 
 void tty_note_screen_up(bool up) { terminal.Tty.ScreenUp = up; }

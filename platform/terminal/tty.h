@@ -17,7 +17,8 @@
 
 // The name that starts the lines the platform writes to the error stream
 // ("kesta" unless the program says otherwise before it opens the terminal).
-extern const char* terminal_program_name;
+// (terminal.Tty.ProgramName, by its older name).
+extern const char*& terminal_program_name;
 
 // Monotonic milliseconds.
 int64_t monotonic_ms();
@@ -69,10 +70,8 @@ bool tty_take_continue();
 
 // ----- giving the terminal back ---------------------------------------------
 
-// The bytes that give the terminal back, prepared by the screen when it reads the
-// terminal's description: for good (restore), and while a child has the
-// terminal (lend), which leaves the child's own modes to it.
-void tty_set_give_back(const char* restore, size_t restore_length, const char* lend, size_t lend_length);
+// The bytes that give the terminal back (terminal.Tty.Restore and Lend) are
+// the screen's to write when it reads the terminal's description.
 
 // The menu's screen is on the terminal; a child has the terminal. Both tell the
 // handlers and the fatal end which bytes give it back.
