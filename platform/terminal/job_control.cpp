@@ -322,7 +322,9 @@ void stop_self(int number) {
 // end the user's session). It stops as a job's terminal output stops it, and
 // looks again at each continue. In an orphaned group, whose stops the kernel
 // discards, it looks again every 100 ms instead.
-void stop_while_terminal_taken() {
+}  // namespace
+
+void wait_for_terminal() {
     while (terminal_taken()) {
         if (own_group_orphaned()) {
             for (int step = 0; step < 10; ++step) pause_briefly();
@@ -331,6 +333,8 @@ void stop_while_terminal_taken() {
         }
     }
 }
+
+namespace {
 
 // A suspend. While a child runs in the foreground the child's group is
 // suspended and the wait does the rest; otherwise the menu gives the terminal
@@ -358,7 +362,7 @@ void continue_signal(int) {
     int saved_errno = errno;
     tty_note_continue();
     if (waiting_for_child && child_foreground) {
-        stop_while_terminal_taken();
+        wait_for_terminal();
         if (tcgetpgrp(STDIN_FILENO) == getpgrp()) hand_terminal_to(static_cast<pid_t>(child_group));
         killpg(child_group, SIGCONT);
     }
@@ -392,7 +396,7 @@ void child_stopped(pid_t group, const ChildHooks& hooks) {
         if (!terminal_taken()) tty_give_back_from_signal(false);
         stop_self(SIGTSTP);
     }
-    stop_while_terminal_taken();
+    wait_for_terminal();
     // The screen buffer the child had, drawn as it started on, in the modes
     // it had: nothing typed after the continue meets the menu's raw mode.
     if (stops && hooks.ChildScreenAgain != nullptr) hooks.ChildScreenAgain();
@@ -451,8 +455,6 @@ void signals_install() {
     install(SIGCONT, continue_signal, 0);
 }
 
-void wait_for_terminal() { stop_while_terminal_taken(); }
-
 int run_child(const char* program, char* const* argv, const char* directory, const ChildHooks& hooks) {
     const ChildGroup kind = child_group_kind();
     const bool job = kind == ChildGroup::Foreground;
@@ -487,7 +489,7 @@ int run_child(const char* program, char* const* argv, const char* directory, con
             // it (after the menu itself was stopped and continued) only needs it
             // back, once the menu is in the foreground again.
             if (WSTOPSIG(status) == SIGTTIN || WSTOPSIG(status) == SIGTTOU) {
-                stop_while_terminal_taken();
+                wait_for_terminal();
                 hand_terminal_to(child);
                 killpg(child, SIGCONT);
             } else {
@@ -496,7 +498,7 @@ int run_child(const char* program, char* const* argv, const char* directory, con
         }
         // The terminal is still the ended child's group's, or the shell's when
         // the menu was continued in the background meanwhile.
-        if (job) stop_while_terminal_taken();
+        if (job) wait_for_terminal();
         sigset_t all, old_mask;
         sigfillset(&all);
         sigprocmask(SIG_BLOCK, &all, &old_mask);
