@@ -4,7 +4,8 @@
 For each program: time to the first full paint and its bytes, CPU, bytes and
 wake-ups per second while idle, key-to-screen latency and its bytes, the bytes
 sent for 60 page keys typed ahead in one write (kesta: Right through 61 pages,
-the demo's three over and over; the peers: Page Down through their list), click
+the demo's three over and over; dialog and whiptail: Page Down through a list
+of 1,000 items; fzf: Page Down through 2,000 lines), click
 latency (kesta only: the peers take no clicks in this setup) and peak resident
 memory; for kesta alone also the CPU of a Right key onto a page with no file,
 in a home that holds 100,000 other files (1,000 with --quick). Run from the
@@ -162,9 +163,12 @@ def programs(args):
         else:
             print("%s: not installed (apt-get install %s)" % (peer, peer), file=sys.stderr)
     if shutil.which("fzf"):
-        # fzf over 2,000 lines on its standard input, with the terminal as /dev/tty.
+        # fzf over 2,000 lines on its standard input, with the terminal as
+        # /dev/tty; the list from the top down, so that Down and Page Down move
+        # through it (in fzf's own layout the first line is at the bottom).
         items = "for i in $(seq 1 2000); do echo \"Program number $i of the demo page\"; done"
-        found.append(("fzf", ["sh", "-c", items + " | fzf"], None, env, b"\x1b[B", b"\x1b", b"\x1b[6~"))
+        found.append(("fzf", ["sh", "-c", items + " | fzf --layout=reverse"], None, env, b"\x1b[B", b"\x1b",
+                      b"\x1b[6~"))
     else:
         print("fzf: not installed (apt-get install fzf)", file=sys.stderr)
     return found
@@ -192,7 +196,7 @@ def wait_quiet(p):
         time.sleep(0.005)
 
 
-def measure(name, argv, cwd, env, next_key, quit_key, page_key, args):
+def measure(name, argv, cwd, env, next_key, quit_key, args):
     res = {}
     # The median of several starts: one start is at the mercy of the scheduler,
     # and kesta's clock may tick within the quiet wait that ends a burst.
@@ -251,8 +255,6 @@ def measure(name, argv, cwd, env, next_key, quit_key, page_key, args):
                 back = p.send(b"\x1b")
                 p.bytes_seen(back, MOUSE_ON)  # the menu again
                 p.burst_after(back, timeout=2)
-        if name != "kesta":
-            res["60 page keys bytes"] = typed_ahead(p, page_key)
         res["peak RSS KB"] = max(v for v in (rss, p.proc_status("VmHWM"), 0) if v is not None) or None
         res["still running"] = p.proc.poll() is None
         p.send(quit_key)
@@ -297,6 +299,22 @@ def kesta_typed_ahead(build, env):
             p.close()
 
 
+def peer_typed_ahead(name, argv, env, page_key):
+    """typed_ahead for a peer; dialog and whiptail with a list of 1,000 items,
+    so that every Page Down turns to another screen of it."""
+    if name in ("dialog", "whiptail"):
+        items = []
+        for i in range(1000):
+            items += [str(i + 1), "Program number %d of the demo page" % (i + 1)]
+        argv = [name, "--menu", "Choose a program", "25", "80", "17"] + items
+    p = Pty(argv, env=env)
+    try:
+        p.burst_after(p.start, timeout=5)
+        return typed_ahead(p, page_key)
+    finally:
+        p.close()
+
+
 def missing_pages(build, env, keys, other_files):
     """CPU ms per Right key over pages that have no file, in a home that holds
     other_files other files beside the demo's (a shared home, a download folder)."""
@@ -338,7 +356,9 @@ def main():
         args.idle, args.rounds, args.starts = 1.5, 3, 1
     results = {}
     for name, argv, cwd, env, nk, qk, pk in programs(args):
-        results[name] = measure(name, argv, cwd, env, nk, qk, pk, args)
+        results[name] = measure(name, argv, cwd, env, nk, qk, args)
+        if name != "kesta":
+            results[name]["60 page keys bytes"] = peer_typed_ahead(name, argv, env, pk)
     if not results:
         return 1
     if "kesta" in results:
