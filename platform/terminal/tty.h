@@ -2,11 +2,17 @@
 // the pipe through which signal handlers wake the wait, the bytes that give the
 // terminal back, and the one way to end on a fatal condition.
 //
-// Calls run one way through this folder: the pure leaves (key_decoder,
-// cell_style, screen_renderer) know nothing of a device; this file knows the
-// leaves and the device; the console (terminal_screen, terminal_input,
-// pc_console_host) knows this file; the DOS services, the pass's end and job
-// control sit on top. No header includes a file above it.
+// Calls run one way through this folder, each file including only lower ones
+// (tests/terminal/include_layers_check.py holds the table):
+//   the pure leaves: key_decoder, cell_style, then screen_renderer;
+//   the one record, terminal.h: plain data over the leaves' types;
+//   this device;
+//   the input (terminal_input) and job control, each over the device alone:
+//     job control is handed the console's work around a child as hooks;
+//   the screen (terminal_screen), over the input;
+//   the PC console (pc_console_host), over screen and input;
+//   the entries' header (host_platform.h), then the top: the open chain and
+//     the pass's end (terminal_platform), the DOS services, the program's end.
 #ifndef KESTA_TERMINAL_TTY_H
 #define KESTA_TERMINAL_TTY_H
 
