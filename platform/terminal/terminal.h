@@ -1,7 +1,8 @@
 // The terminal platform's one record: everything the platform keeps about the
 // terminal and the process around it, in one place, each part owned by one
 // layer (see tty.h for the order of the layers). It holds plain data only and
-// includes nothing but the pure leaves, so every layer may include it.
+// includes nothing of this folder but the pure leaves (and the host's drive
+// table), so every layer may include it.
 #ifndef KESTA_TERMINAL_TERMINAL_H
 #define KESTA_TERMINAL_TERMINAL_H
 
@@ -14,8 +15,8 @@
 #include <vector>
 
 #include "core/pc_console.h"  // the PC's text screen that the terminal shows: ScreenColumns...
-#include "platform/terminal/key_decoder.h"
 #include "platform/host/drives.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_renderer.h"
 
 // What the device keeps (tty.cpp).
@@ -31,9 +32,9 @@ struct TtyState {
     volatile sig_atomic_t ChildHasTerminal; // the modes are a child's: give back with Lend
     volatile sig_atomic_t ScreenUp;  // the menu's screen is on the terminal
     char Restore[512];               // the terminal back for good
-    size_t RestoreLength;
+    size_t RestoreLength;            // of Restore
     char Lend[256];                  // the terminal back while a child has it
-    size_t LendLength;
+    size_t LendLength;               // of Lend
 };
 
 // What the terminal's cursor is known to be.
@@ -81,8 +82,8 @@ struct TerminalScreen {
 
 // The console's input (terminal_input.cpp).
 enum : int {
-    KeyQueueSize = 32,
-    InputBufferSize = 512,
+    KeyQueueSize = 32,      // decoded keys held for the menu, like the PC's keyboard buffer
+    InputBufferSize = 512,  // bytes read and not yet decoded
     // ESC alone or ESC and a key are told apart by a pause of this length.
     // ESCDELAY (milliseconds, as for curses programs) sets it; without it a
     // terminal on this machine waits LocalEscapeWaitMs, where a key's bytes come
@@ -104,20 +105,20 @@ enum : int {
 };
 
 struct QueuedKey {
-    uint8_t Character;
-    uint8_t Scan;
+    uint8_t Character;  // as int 16h returns it in AL
+    uint8_t Scan;       // ... in AH
 };
 
 struct TerminalInput {
-    DecoderOptions Decoder;
-    DecoderState State;
+    DecoderOptions Decoder;       // what the terminal's keys send (from its description)
+    DecoderState State;           // what the decoder carries between events
     int EscapeWaitMs;             // chosen at the first read (escape_wait_ms)
-    bool EscapeWaitChosen;
+    bool EscapeWaitChosen;        // EscapeWaitMs is set
     uint8_t Bytes[InputBufferSize];  // read and not yet decoded
-    int ByteCount;
+    int ByteCount;                // of Bytes
     int64_t Arrived;              // monotonic ms of the last read that brought bytes
     QueuedKey Keys[KeyQueueSize]; // decoded keys, oldest first
-    int KeyCount;
+    int KeyCount;                 // of Keys
     uint16_t LeftPresses, RightPresses;  // since the last int 33h function 5 call
     int16_t MouseColumn, MouseRow;       // 1-based cell of the last mouse event
     bool ButtonDown;              // a press was reported and its release not yet
@@ -134,7 +135,7 @@ struct JobState {
     volatile sig_atomic_t ChildReaped;      // the child's status was collected
     volatile sig_atomic_t WaitingForChild;  // blocked in the wait, the terminal the child's
     int ChildDefaults[128];                 // signals a child gets back at their default action
-    int ChildDefaultCount;
+    int ChildDefaultCount;                  // of ChildDefaults
 };
 
 // The DOS services' host state (dos_services_host.cpp).
@@ -155,6 +156,9 @@ struct PassState {
     int64_t LastUpdate;     // monotonic ms when a pass's end last brought the terminal up to date
 };
 
+// The record itself: one for the process, made by terminal_open (the device's
+// and the screen's parts) and host_dos_start (the DOS services' part), undone
+// by terminal_close, and given up by tty_end_fatal on a fatal condition.
 struct Terminal {
     TtyState Tty;           // the device: modes, signal pipe and notes, give-back bytes
     TerminalScreen Screen;  // the PC's cells and what the terminal shows of them
