@@ -264,7 +264,6 @@ void for_each_ending_signal(Visit visit) {
 // which it handles, and the two whose default is to be ignored, which the menu
 // may have been started with ignored: every signal that can be caught
 // (child_defaults, in the record).
-
 void list_child_defaults() {
     child_default_count = 0;
     auto add = [](int number) {
