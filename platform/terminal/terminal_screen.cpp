@@ -255,7 +255,7 @@ void terminal_screen_open() {
     const std::string shown_name = escaped(term != nullptr ? term : "", terminal.Screen.Utf8);
     const char* name = shown_name.c_str();
     int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
+    if (setupterm(nullptr, terminal.Tty.Out, &error) != 0) {
         if (error == 1) tty_fail("terminal type \"%s\" is a hard-copy terminal", name);
         if (error == -1) tty_fail("no terminfo database to describe terminal type \"%s\"", name);
         tty_fail("terminal type \"%s\" is not known to terminfo (or there was no memory to read it)", name);

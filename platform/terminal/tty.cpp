@@ -22,6 +22,8 @@ const char*& terminal_program_name = terminal.Tty.ProgramName;
 
 namespace {
 
+// The device's part of the record.
+TtyState& tty = terminal.Tty;
 
 // The host's allocations (file names, arguments) have no way on without memory:
 // from before main on, a failed one gives the terminal back and ends the menu.
@@ -37,32 +39,32 @@ int64_t monotonic_ms() {
 }
 
 bool tty_save_modes() {
-    if (!isatty(terminal.Tty.In) || !isatty(terminal.Tty.Out)) {
+    if (!isatty(tty.In) || !isatty(tty.Out)) {
         errno = ENOTTY;
         return false;
     }
-    if (get_terminal_modes(terminal.Tty.In, &terminal.Tty.SavedModes) != 0) return false;
-    terminal.Tty.ModesSaved = true;
+    if (get_terminal_modes(tty.In, &tty.SavedModes) != 0) return false;
+    tty.ModesSaved = true;
     return true;
 }
 
 void tty_enter_raw_mode() {
-    struct termios raw = terminal.Tty.SavedModes;
+    struct termios raw = tty.SavedModes;
     raw.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | PARMRK));
     raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (set_terminal_modes(terminal.Tty.In, TCSADRAIN, &raw) != 0)
+    if (set_terminal_modes(tty.In, TCSADRAIN, &raw) != 0)
         tty_fail("cannot set the terminal's modes: %s", strerror(errno));
 }
 
 void tty_restore_modes(bool flush) {
-    if (terminal.Tty.ModesSaved) set_terminal_modes(terminal.Tty.In, flush ? TCSAFLUSH : TCSADRAIN, &terminal.Tty.SavedModes);
+    if (tty.ModesSaved) set_terminal_modes(tty.In, flush ? TCSAFLUSH : TCSADRAIN, &tty.SavedModes);
 }
 
 void tty_write(const char* text, size_t length) {
     while (length > 0) {
-        ssize_t n = write(terminal.Tty.Out, text, length);
+        ssize_t n = write(tty.Out, text, length);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         text += n;
@@ -71,25 +73,25 @@ void tty_write(const char* text, size_t length) {
 }
 
 TtyRead tty_read_byte(uint8_t* byte, int timeout_ms) {
-    struct pollfd fd = {terminal.Tty.In, POLLIN, 0};
+    struct pollfd fd = {tty.In, POLLIN, 0};
     int ready = poll(&fd, 1, timeout_ms);
     if (ready < 0 && errno == EINTR) return TtyRead::Interrupted;
     if (ready <= 0) return TtyRead::Nothing;
     if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fd.revents & POLLIN)) tty_end_fatal(nullptr);
-    ssize_t n = read(terminal.Tty.In, byte, 1);
+    ssize_t n = read(tty.In, byte, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return TtyRead::Interrupted;
     if (n <= 0) tty_end_fatal(nullptr);
     return TtyRead::Byte;
 }
 
 bool tty_has_bytes() {
-    struct pollfd fd = {terminal.Tty.In, POLLIN, 0};
+    struct pollfd fd = {tty.In, POLLIN, 0};
     return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
 }
 
 void tty_size(int fallback_rows, int fallback_columns, int* rows, int* columns) {
     struct winsize size;
-    if (ioctl(terminal.Tty.Out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (ioctl(tty.Out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         *rows = size.ws_row;
         *columns = size.ws_col;
     } else {
@@ -99,21 +101,21 @@ void tty_size(int fallback_rows, int fallback_columns, int* rows, int* columns) 
 }
 
 void tty_open_wake_pipe() {
-    if (terminal.Tty.WakePipe[0] >= 0) return;
-    if (pipe2(terminal.Tty.WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) terminal.Tty.WakePipe[0] = terminal.Tty.WakePipe[1] = -1;
+    if (tty.WakePipe[0] >= 0) return;
+    if (pipe2(tty.WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) tty.WakePipe[0] = tty.WakePipe[1] = -1;
 }
 
 void tty_wake() {
-    if (terminal.Tty.WakePipe[1] >= 0) {
+    if (tty.WakePipe[1] >= 0) {
         char byte = 'w';
-        ssize_t ignored = write(terminal.Tty.WakePipe[1], &byte, 1);
+        ssize_t ignored = write(tty.WakePipe[1], &byte, 1);
         (void)ignored;
     }
 }
 
 void tty_wait(int timeout_ms) {
-    const int wake = terminal.Tty.WakePipe[0];
-    struct pollfd fds[2] = {{terminal.Tty.In, POLLIN, 0}, {wake, POLLIN, 0}};
+    const int wake = tty.WakePipe[0];
+    struct pollfd fds[2] = {{tty.In, POLLIN, 0}, {wake, POLLIN, 0}};
     const int ready = poll(fds, wake >= 0 ? 2 : 1, timeout_ms);
     if (ready > 0 && wake >= 0 && (fds[1].revents & POLLIN)) {
         char bytes[64];
@@ -122,36 +124,36 @@ void tty_wait(int timeout_ms) {
     }
 }
 
-void tty_note_resize() { terminal.Tty.ResizePending = 1; }
-void tty_note_continue() { terminal.Tty.ContinuePending = 1; }
+void tty_note_resize() { tty.ResizePending = 1; }
+void tty_note_continue() { tty.ContinuePending = 1; }
 
 bool tty_take_resize() {
-    if (!terminal.Tty.ResizePending) return false;
-    terminal.Tty.ResizePending = 0;
+    if (!tty.ResizePending) return false;
+    tty.ResizePending = 0;
     return true;
 }
 
 bool tty_take_continue() {
-    if (!terminal.Tty.ContinuePending) return false;
-    terminal.Tty.ContinuePending = 0;
+    if (!tty.ContinuePending) return false;
+    tty.ContinuePending = 0;
     return true;
 }
 
-void tty_note_screen_up(bool up) { terminal.Tty.ScreenUp = up; }
-bool tty_screen_up() { return terminal.Tty.ScreenUp != 0; }
-void tty_note_child_has_terminal(bool has) { terminal.Tty.ChildHasTerminal = has; }
+void tty_note_screen_up(bool up) { tty.ScreenUp = up; }
+bool tty_screen_up() { return tty.ScreenUp != 0; }
+void tty_note_child_has_terminal(bool has) { tty.ChildHasTerminal = has; }
 
 void tty_give_back_from_signal(bool for_good) {
-    if (for_good) terminal.Tty.ChildHasTerminal = 0;
+    if (for_good) tty.ChildHasTerminal = 0;
     tty_restore_modes(true);
-    if (!terminal.Tty.ScreenUp) return;
-    if (terminal.Tty.ChildHasTerminal) tty_write(terminal.Tty.Lend, terminal.Tty.LendLength);
-    else tty_write(terminal.Tty.Restore, terminal.Tty.RestoreLength);
+    if (!tty.ScreenUp) return;
+    if (tty.ChildHasTerminal) tty_write(tty.Lend, tty.LendLength);
+    else tty_write(tty.Restore, tty.RestoreLength);
 }
 
 void tty_end_fatal(const char* message) {
-    if (terminal.Tty.ScreenUp) tty_write(terminal.Tty.Restore, terminal.Tty.RestoreLength);
-    terminal.Tty.ScreenUp = 0;
+    if (tty.ScreenUp) tty_write(tty.Restore, tty.RestoreLength);
+    tty.ScreenUp = 0;
     tty_restore_modes(true);
     if (message == nullptr) {
         signal(SIGHUP, SIG_DFL);
