@@ -4,10 +4,13 @@
 For each program: time to the first full paint and its bytes, the bytes of a
 full repaint (the answer to SIGWINCH at the same size, which every one of them
 answers by drawing its whole screen again), CPU, bytes and wake-ups per second
-while idle, key-to-screen latency and its bytes, click latency (kesta only: the
-peers take no clicks in this setup) and peak resident memory; for kesta also
-the bytes of a clock tick of one digit and of one where the tens of the
-seconds change too (no peer shows a clock); for kesta alone also the CPU of a Right key onto a page with no file,
+while idle, key-to-screen latency and its bytes, the bytes sent for 60 page
+keys typed ahead in one write (kesta: Right through 61 pages, the demo's three
+over and over; dialog and whiptail: Page Down through a list of 1,000 items;
+fzf: Page Down through 2,000 lines), click latency (kesta only: the peers take
+no clicks in this setup) and peak resident memory; for kesta also the bytes of
+a clock tick of one digit and of one where the tens of the seconds change too
+(no peer shows a clock); for kesta alone also the CPU of a Right key onto a page with no file,
 in a home that holds 100,000 other files (1,000 with --quick). Run from the
 repository root after building:
 
@@ -152,24 +155,26 @@ def programs(args):
     kenv = dict(env, COMSPEC=os.path.join(build, "kesta-cmd"), KESTA_DRIVES="D=" + demo)
     found = []
     if os.path.exists(os.path.join(build, "kesta")) and os.path.isdir(demo):
-        found.append(("kesta", [os.path.join(build, "kesta")], demo, kenv, b"\x1bOC", b"x"))
+        found.append(("kesta", [os.path.join(build, "kesta")], demo, kenv, b"\x1bOC", b"x", b"\x1bOC"))
     else:
         print("kesta: not built (run cmake --build build first)", file=sys.stderr)
-    if shutil.which("fzf"):
-        # fzf reads its items from standard input and the terminal from /dev/tty;
-        # its first item is at the bottom, so the next one is Up.
-        items = "\n".join("%s  %s" % (menu_items()[i], menu_items()[i + 1]) for i in range(0, 34, 2))
-        found.append(("fzf", ["sh", "-c", 'printf "%s\n" | exec fzf' % items], None, env, b"\x1bOA", b"\x1b"))
-    else:
-        print("fzf: not installed (apt-get install fzf)", file=sys.stderr)
     for peer in ("dialog", "whiptail"):
         if shutil.which(peer):
             # Keys go in keypad-transmit form (SS3), as the terminal sends them once a
             # program has switched keypad mode on. The peers' "next" is the next item.
             found.append((peer, [peer, "--menu", "Choose a program", "25", "80", "17"] + menu_items(),
-                          None, env, b"\x1bOB", b"\x1b"))
+                          None, env, b"\x1bOB", b"\x1b", b"\x1b[6~"))
         else:
             print("%s: not installed (apt-get install %s)" % (peer, peer), file=sys.stderr)
+    if shutil.which("fzf"):
+        # fzf over 2,000 lines on its standard input, with the terminal as
+        # /dev/tty; the list from the top down, so that Down and Page Down move
+        # through it (in fzf's own layout the first line is at the bottom).
+        items = "for i in $(seq 1 2000); do echo \"Program number $i of the demo page\"; done"
+        found.append(("fzf", ["sh", "-c", items + " | fzf --layout=reverse"], None, env, b"\x1b[B", b"\x1b",
+                      b"\x1b[6~"))
+    else:
+        print("fzf: not installed (apt-get install fzf)", file=sys.stderr)
     return found
 
 
@@ -208,6 +213,18 @@ def clock_ticks(p, seconds):
     return median(one), median(tens)
 
 
+def wait_quiet(p):
+    """Returns once the program has sent nothing for QUIET seconds."""
+    quiet_since = time.monotonic()
+    while True:
+        got = p.since(quiet_since)
+        if got:
+            quiet_since = got[-1][0]
+        if time.monotonic() - quiet_since >= QUIET:
+            return
+        time.sleep(0.005)
+
+
 def measure(name, argv, cwd, env, next_key, quit_key, args):
     res = {}
     # The median of several starts: one start is at the mercy of the scheduler,
@@ -242,14 +259,7 @@ def measure(name, argv, cwd, env, next_key, quit_key, args):
         # Key latency: after a quiet spell (just after a clock second), one key.
         lat, kb = [], []
         for _ in range(args.rounds):
-            quiet_since = time.monotonic()
-            while True:
-                got = p.since(quiet_since)
-                if got:
-                    quiet_since = got[-1][0]
-                if time.monotonic() - quiet_since >= QUIET:
-                    break
-                time.sleep(0.005)
+            wait_quiet(p)
             sent = p.send(next_key)
             end, nbytes = p.burst_after(sent, timeout=2)
             if end:
@@ -294,6 +304,57 @@ def measure(name, argv, cwd, env, next_key, quit_key, args):
     return res
 
 
+def typed_ahead(p, page_key):
+    """Bytes sent for 60 page keys typed ahead in one write: every byte until
+    the terminal has been quiet for QUIET seconds (a clock second of kesta's
+    may fall in it: some 20 bytes)."""
+    time.sleep(0.2)
+    wait_quiet(p)
+    sent = p.send(page_key * 60)
+    end, nbytes = p.burst_after(sent, timeout=10)
+    return nbytes if end else None
+
+
+def kesta_typed_ahead(build, env):
+    """typed_ahead for kesta on page 1 of 61 pages, so that every Right key
+    turns to a page that differs from the one before."""
+    import tempfile
+    with tempfile.TemporaryDirectory(prefix="kesta-bench-") as home:
+        demo = os.path.join(build, "demo")
+        for name in os.listdir(demo):
+            source = os.path.join(demo, name)
+            if os.path.isfile(source):
+                shutil.copy(source, home)
+        # Pages 4..61 are the demo's 2, 3, 1, 2, ...: page 61, where the keys
+        # end, is not page 1 again.
+        for number in range(4, 62):
+            shutil.copy(os.path.join(demo, str(number % 3 + 1)), os.path.join(home, str(number)))
+        p = Pty([os.path.join(build, "kesta")], cwd=home, env=dict(env, KESTA_DRIVES="D=" + home))
+        try:
+            p.burst_after(p.start, timeout=5)
+            return typed_ahead(p, b"\x1bOC")
+        finally:
+            p.send(b"x")
+            time.sleep(0.1)
+            p.close()
+
+
+def peer_typed_ahead(name, argv, env, page_key):
+    """typed_ahead for a peer; dialog and whiptail with a list of 1,000 items,
+    so that every Page Down turns to another screen of it."""
+    if name in ("dialog", "whiptail"):
+        items = []
+        for i in range(1000):
+            items += [str(i + 1), "Program number %d of the demo page" % (i + 1)]
+        argv = [name, "--menu", "Choose a program", "25", "80", "17"] + items
+    p = Pty(argv, env=env)
+    try:
+        p.burst_after(p.start, timeout=5)
+        return typed_ahead(p, page_key)
+    finally:
+        p.close()
+
+
 def missing_pages(build, env, keys, other_files):
     """CPU ms per Right key over pages that have no file, in a home that holds
     other_files other files beside the demo's (a shared home, a download folder)."""
@@ -334,14 +395,17 @@ def main():
     if args.quick:
         args.idle, args.rounds, args.starts = 1.5, 3, 1
     results = {}
-    for name, argv, cwd, env, nk, qk in programs(args):
+    for name, argv, cwd, env, nk, qk, pk in programs(args):
         results[name] = measure(name, argv, cwd, env, nk, qk, args)
+        if name != "kesta":
+            results[name]["60 page keys bytes"] = peer_typed_ahead(name, argv, env, pk)
     if not results:
         return 1
     if "kesta" in results:
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
                                  COMSPEC=os.path.join(os.path.abspath(args.build), "kesta-cmd"))
         files = 1000 if args.quick else 100000
+        results["kesta"]["60 page keys bytes"] = kesta_typed_ahead(os.path.abspath(args.build), env)
         results["kesta"]["missing page CPU ms/key"] = missing_pages(
             os.path.abspath(args.build), env, 5 if args.quick else 30, files)
     keys = []

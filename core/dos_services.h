@@ -77,16 +77,7 @@ void select_drive(uint8_t drive_number);
 // zero byte fails.
 int16_t change_directory(const uint8_t* path, int16_t length);
 
-// Functions 2Ch and 2Ah.
-//
-// time_of_day is also where a pass of the main loop ends its frame: the loop
-// calls it once a pass, before polling keyboard and mouse, and never waits
-// itself. A platform may bring the screen up to date here and may wait, but only
-// until a key or a click waits or the second changes, so that the clock, the
-// idle timer and every key are served as promptly as by a loop that never
-// waits. The terminal sleeps here; DOS, after a pass that found no key and no
-// click, gives the processor back until the next interrupt (a timer tick at
-// most 55 ms away).
+// Functions 2Ch and 2Ah. Neither waits: a pass's wait is end_pass (pc_console.h).
 DosTime time_of_day();
 DosDate current_date();
 

@@ -1,5 +1,5 @@
 // The main loop: entering the menu, one pass (time, idle timer, input, dispatch,
-// clock), paging, and the exit sequence.
+// clock, and the platform's end of the pass), paging, and the exit sequence.
 #include "core/main_loop.h"
 
 #include "core/clock.h"
@@ -115,6 +115,7 @@ void run_pass() {
         show_cursor();
         end_program();
     }
+    end_pass();
 }
 
 void main_loop() {

@@ -121,4 +121,16 @@ void mouse_get_position(uint16_t* x, uint16_t* y);
 // button since the previous call (BX). The counter resets on each call.
 uint16_t mouse_button_presses(uint16_t button);
 
+// The end of one pass of a polling loop: the main loop calls it once a pass,
+// after the pass has served its key or click and painted, and the companion's
+// loops once a look. Only here does a platform bring the screen up to date
+// and wait, and only until a key or a click waits or the clock's second
+// changes (from the second of the last time_of_day answer), so that the clock,
+// the idle timer and every key are served as promptly as by a loop that never
+// waits. While keys wait, a platform may leave the screen as it is for the
+// next pass to finish it: the terminal sends a burst of typed-ahead keys'
+// pages once, the screen they end on. DOS gives the processor back until the
+// next interrupt when no key waits.
+void end_pass();
+
 #endif

@@ -107,6 +107,7 @@ ConsoleInput poll_console() {
 }
 
 ConsoleInput tick_console(ConsoleClock* now) {
+    end_pass();
     DosTime time = time_of_day();
     if (now != nullptr) *now = ConsoleClock{time.Hour, time.Minute, time.Second};
     return poll_console();

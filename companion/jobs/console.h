@@ -42,16 +42,17 @@ struct ConsoleInput {
 // One key or click if there is one, without waiting.
 ConsoleInput poll_console();
 
-// Waits for a key or a click. Each pass asks for the time of day first, which
-// is where a platform brings its screen up to date (and may sleep until input
-// or the next second), so screens come back after the terminal was resized.
+// Waits for a key or a click. Each look ends a pass first (end_pass), which is
+// where a platform brings its screen up to date (and may sleep until input or
+// the next second), so screens come back after the terminal was resized.
 ConsoleInput wait_console();
 
 // The time of day that the last wait or tick read.
 struct ConsoleClock {
     uint8_t Hour, Minute, Second;
 };
-// Returns a key or click when one came, else InputNothing after reading the time.
+// Ends a pass (end_pass), reads the time, and returns a key or click when one
+// came, else InputNothing.
 ConsoleInput tick_console(ConsoleClock* now);
 
 bool is_escape(const ConsoleInput& input);

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "core/dos/dos_error_codes.h"
 #include "core/dos_services.h"
+#include "core/pc_console.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ int16_t lock_page(const uint8_t* name, int16_t length, int16_t* handle) {
         close_handle(opened);
         if (error == DosInvalidFunction) return 0;
         if (error != DosLockViolation || tries >= LockTries) return error;
+        end_pass();  // lets time pass between looks, as a pass's end does
         int32_t now = hundredths_of_day(time_of_day());
         if (first < 0) first = now;
         int32_t waited = now - first;

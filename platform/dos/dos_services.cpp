@@ -3,7 +3,6 @@
 
 #include "core/dos/dos_name.h"
 #include "platform/dos/critical_error.h"
-#include "platform/dos/idle.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/text_mode.h"
 
@@ -125,10 +124,7 @@ int16_t change_directory(const uint8_t* path, int16_t length) {
     return dos::guarded_outcome(r);
 }
 
-// The core reads the clock first thing in each pass: this is where a pass that
-// follows one without a key or a click waits for the next interrupt.
 DosTime time_of_day() {
-    dos::idle_if_nothing_happened();
     Regs r = regs(0x2C00);
     intr<0x21>(r);
     return {dos::high(r.cx), dos::low(r.cx), dos::high(r.dx), dos::low(r.dx)};

@@ -1,4 +1,4 @@
-// Idling between passes: the DOS idle interrupt, the multiplex time-slice release, or HLT.
+// Idling at a pass's end: the DOS idle interrupt, the multiplex time-slice release, or HLT.
 #include "platform/dos/idle.h"
 
 #include "platform/dos/machine.h"
@@ -7,13 +7,13 @@ namespace dos {
 
 namespace {
 
-bool polled;  // input was polled since the clock was last read
-bool found;   // and some poll found a key or a press
-
 enum : uint16_t {
     KeyboardHead = 0x1A,  // BIOS data area: next key to read
     KeyboardTail = 0x1C,  // and the place of the next key to come
 };
+
+// The BIOS keyboard buffer holds a key.
+bool key_waiting() { return peekw(0x40, KeyboardHead) != peekw(0x40, KeyboardTail); }
 
 // Function 1680h of the multiplex interrupt releases the rest of the time slice
 // under a multitasker (Windows, OS/2, a DPMI host); it answers AL = 0. DOS 2
@@ -37,7 +37,7 @@ void halt_until_interrupt() {
     asm volatile("inb $0x21, %0" : "=a"(mask));
     if (mask & 1) return;
     disable_interrupts();
-    if (peekw(0x40, KeyboardHead) == peekw(0x40, KeyboardTail)) {
+    if (!key_waiting()) {
         asm volatile("sti\n\thlt" ::: "memory");
     } else {
         enable_interrupts();
@@ -46,16 +46,9 @@ void halt_until_interrupt() {
 
 }  // namespace
 
-void note_input_poll(bool found_now) {
-    polled = true;
-    if (found_now) found = true;
-}
-
-void idle_if_nothing_happened() {
-    bool quiet = polled && !found;
-    polled = false;
-    found = false;
-    if (!quiet) return;
+void idle_until_interrupt() {
+    // A key typed ahead is the next pass's at once.
+    if (key_waiting()) return;
     // The DOS idle interrupt: resident programs may do their background work.
     Regs r = regs(0);
     intr<0x28>(r);

@@ -146,7 +146,6 @@ void video_teletype(uint8_t character) {
 bool keyboard_key_waiting(bool enhanced) {
     Regs r = regs(enhanced ? 0x1100 : 0x0100);
     intr<0x16>(r);
-    dos::note_input_poll(!r.zero);
     return !r.zero;
 }
 
@@ -190,6 +189,8 @@ uint16_t mouse_button_presses(uint16_t button) {
     Regs r = regs(0x0005);
     r.bx = button;
     intr<0x33>(r);
-    dos::note_input_poll(r.bx != 0);
     return r.bx;
 }
+
+// Nothing to flush: the menu writes video memory itself.
+void end_pass() { dos::idle_until_interrupt(); }

@@ -89,6 +89,12 @@ void video_teletype(uint8_t character) {
     }
 }
 
+// The simulated PC draws at once and never waits: a pass's end is counted and logged.
+void end_pass() {
+    ++pc().PassesEnded;
+    log("end of pass");
+}
+
 bool keyboard_key_waiting(bool enhanced) {
     if (enhanced != ((pc().Bios[BiosKeyboardFlags3] & 0x10) != 0)) log("keyboard services mismatch");
     return !pc().Keys.empty();

@@ -94,6 +94,7 @@ void reset() {
     p.Execs.clear();
     p.Child = nullptr;
     p.OnTimeOfDay = nullptr;
+    p.PassesEnded = 0;
     p.ExitCode = -1;
     p.Message.clear();
     p.Log.clear();

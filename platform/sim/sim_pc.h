@@ -136,6 +136,7 @@ struct Pc {
     std::vector<ExecRecord> Execs;
     std::function<void(const ExecRecord&)> Child;  // runs as the interpreter
     std::function<void()> OnTimeOfDay;  // runs at each time_of_day, before it answers
+    int PassesEnded;               // end_pass calls
 
     // Terminate.
     int ExitCode;                  // -1 until terminate_process ran

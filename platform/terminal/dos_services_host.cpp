@@ -26,22 +26,17 @@
 #include "codepage/cp437_text.h"
 #include "codepage/shown_text.h"
 #include "platform/terminal/job_control.h"
+#include "platform/terminal/pc_console_host.h"
+#include "platform/terminal/terminal.h"
 #include "platform/terminal/terminal_screen.h"
-#include "platform/terminal/terminal_wait.h"
+#include "platform/terminal/tty.h"
 
 extern char** environ;
 
 namespace {
 
-struct HostDos {
-    DriveTable Drives;
-    std::vector<uint8_t> Environment;  // name=value entries, each ended by a zero byte, then one more
-    std::string Tail;                  // the arguments joined by blanks, in code page 437
-    bool OpenHandles[1024];            // handles this layer gave out
-    std::string OpenedPaths[1024];     // the host path each handle of open_for_reading was opened by
-};
-
-HostDos dos;
+// The DOS services' part of the record (terminal.h).
+DosHostState& dos = terminal.Dos;
 
 int16_t open_host(const uint8_t* name, int16_t length, int* fd, int access = O_RDONLY, std::string* host = nullptr) {
     HostPath path;
@@ -66,23 +61,17 @@ int16_t open_host(const uint8_t* name, int16_t length, int* fd, int access = O_R
 
 }  // namespace
 
-// Ends the program before the terminal is taken over, with a line that says why.
-[[noreturn]] void fail_at_start(const std::string& why) {
-    fprintf(stderr, "%s: %s\n", terminal_program_name, why.c_str());
-    exit(1);
-}
-
 void host_dos_start(int argc, char** argv) {
     set_up_drives(&dos.Drives, getenv("KESTA_DRIVES"));
     char* name = getcwd(nullptr, 0);
     if (name == nullptr)
-        fail_at_start(std::string("cannot read the name of the current folder (") + strerror(errno) + ")");
+        tty_fail("cannot read the name of the current folder (%s)", strerror(errno));
     const std::string cwd = name;
-    free(name);  // before any way out: fail_at_start ends the process
+    free(name);  // before any way out: tty_fail ends the process
     char home = choose_home(&dos.Drives, cwd);
     if (home == 0)
-        fail_at_start("no drive letter is free for the current folder " + escaped(cwd) +
-                      " (KESTA_DRIVES takes them all)");
+        tty_end_fatal(("no drive letter is free for the current folder " + escaped(cwd) +
+                       " (KESTA_DRIVES takes them all)").c_str());
     EnvironmentBlock block = build_environment_block(environ, kesta_cmd_beside_program());
     // The menu looks only for COMSPEC, which comes first; its programs get the
     // host's environment itself, whole.
@@ -181,12 +170,11 @@ int16_t change_directory(const uint8_t* path, int16_t length) {
 }
 
 DosTime time_of_day() {
-    terminal_wait_for_tick();
     struct timeval now;
     gettimeofday(&now, nullptr);
     struct tm local;
     localtime_r(&now.tv_sec, &local);
-    terminal_last_second = local.tm_sec;
+    terminal.Pass.LastSecond = local.tm_sec;
     return DosTime{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
                    static_cast<uint8_t>(local.tm_sec), static_cast<uint8_t>(now.tv_usec / 10000)};
 }
@@ -226,7 +214,8 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
     argv.push_back(nullptr);
     const std::string directory = dos.Drives.HostDirectory[dos.Drives.Default];
 
-    int failure = run_child(program.c_str(), argv.data(), directory.c_str());
+    const ChildHooks hooks = {terminal_before_child, terminal_after_child, terminal_child_screen_again};
+    int failure = run_child(program.c_str(), argv.data(), directory.c_str(), hooks);
     return failure != 0 ? dos_error_from_errno(failure) : 0;
 }
 
@@ -248,8 +237,6 @@ uint8_t environment_byte(uint16_t index) {
 // permission bit counts as DOS's read-only attribute, also for root, who could
 // write it anyway: a page someone made read-only stays as it is.
 namespace {
-
-bool WriteHandles[sizeof dos.OpenHandles];  // handles from create_file
 
 bool valid_handle(int16_t handle) {
     return handle >= 0 && handle < static_cast<int16_t>(sizeof dos.OpenHandles) && dos.OpenHandles[handle];
@@ -307,7 +294,7 @@ int16_t create_file(const uint8_t* name, int16_t length, uint16_t, int16_t* hand
         return DosAccessDenied;
     }
     dos.OpenHandles[fd] = true;
-    WriteHandles[fd] = true;
+    dos.WriteHandles[fd] = true;
     *handle = static_cast<int16_t>(fd);
     return 0;
 }
@@ -327,7 +314,7 @@ int16_t create_new_file(const uint8_t* name, int16_t length, uint16_t, int16_t* 
         return DosTooManyOpenFiles;
     }
     dos.OpenHandles[fd] = true;
-    WriteHandles[fd] = true;
+    dos.WriteHandles[fd] = true;
     *handle = static_cast<int16_t>(fd);
     return 0;
 }
@@ -417,8 +404,8 @@ int16_t close_file(int16_t handle) {
     dos.OpenHandles[handle] = false;
     // What was written is on the disk before the file can be renamed into place.
     int error = 0;
-    if (WriteHandles[handle] && fsync(handle) != 0 && errno != EINVAL) error = errno;
-    WriteHandles[handle] = false;
+    if (dos.WriteHandles[handle] && fsync(handle) != 0 && errno != EINVAL) error = errno;
+    dos.WriteHandles[handle] = false;
     if (close(handle) != 0 && error == 0 && errno != EINTR) error = errno;
     return dos_error_from_errno(error);
 }

@@ -21,18 +21,19 @@
 #include <unistd.h>
 
 #include "platform/host/child_process.h"
-#include "platform/terminal/terminal_screen.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/tty.h"
 
 namespace {
 
-int wake_pipe[2] = {-1, -1};  // signal handlers write a byte here
-volatile sig_atomic_t resize_pending = 0;
-volatile sig_atomic_t continue_pending = 0;  // the menu was stopped and continued
-volatile sig_atomic_t running_child = 0;     // the child that runs now, 0 when none
-volatile sig_atomic_t child_group = 0;       // its process group when it has one of its own
-volatile sig_atomic_t child_foreground = 0;  // that group is the terminal's foreground group
-volatile sig_atomic_t child_reaped = 0;      // the child's status was collected
-volatile sig_atomic_t waiting_for_child = 0; // blocked in the wait, the terminal the child's
+// Job control's part of the record (terminal.h), by shorter names.
+volatile sig_atomic_t& running_child = terminal.Jobs.RunningChild;
+volatile sig_atomic_t& child_group = terminal.Jobs.ChildGroup;
+volatile sig_atomic_t& child_foreground = terminal.Jobs.ChildForeground;
+volatile sig_atomic_t& child_reaped = terminal.Jobs.ChildReaped;
+volatile sig_atomic_t& waiting_for_child = terminal.Jobs.WaitingForChild;
+int (&child_defaults)[sizeof terminal.Jobs.ChildDefaults / sizeof(int)] = terminal.Jobs.ChildDefaults;
+int& child_default_count = terminal.Jobs.ChildDefaultCount;
 
 const int GraceSteps = 200;                  // 10 ms each: two seconds to end
 const int KillSteps = 500;                   // how long a killed group may take to vanish
@@ -261,10 +262,8 @@ void for_each_ending_signal(Visit visit) {
 // handles them, or found them ignored), SIGXFSZ that the menu ignores, the
 // keyboard's, which it ignores while the child runs, the stops and the resize,
 // which it handles, and the two whose default is to be ignored, which the menu
-// may have been started with ignored: every signal that can be caught.
-int child_defaults[128];
-int child_default_count = 0;
-
+// may have been started with ignored: every signal that can be caught
+// (child_defaults, in the record).
 void list_child_defaults() {
     child_default_count = 0;
     auto add = [](int number) {
@@ -278,14 +277,6 @@ void list_child_defaults() {
 
 // ----- handlers -------------------------------------------------------------
 
-void wake() {
-    if (wake_pipe[1] >= 0) {
-        char byte = 'w';
-        ssize_t ignored = write(wake_pipe[1], &byte, 1);
-        (void)ignored;
-    }
-}
-
 // Ends the children, takes the terminal back and restores it with
 // async-signal-safe calls (unless the shell has it), then lets the signal take
 // its ordinary course.
@@ -293,7 +284,7 @@ void fatal_signal(int number) {
     end_child(number);
     if (!terminal_taken()) {  // a menu in the background leaves the shell's terminal alone
         if (child_foreground) hand_terminal_to(getpgrp());
-        terminal_end_from_signal();
+        tty_give_back_from_signal(true);
     }
     signal(number, SIG_DFL);
     raise(number);
@@ -301,8 +292,8 @@ void fatal_signal(int number) {
 
 void resize_signal(int) {
     int saved_errno = errno;
-    resize_pending = 1;
-    wake();
+    tty_note_resize();
+    tty_wake();
     errno = saved_errno;
 }
 
@@ -330,7 +321,9 @@ void stop_self(int number) {
 // end the user's session). It stops as a job's terminal output stops it, and
 // looks again at each continue. In an orphaned group, whose stops the kernel
 // discards, it looks again every 100 ms instead.
-void stop_while_terminal_taken() {
+}  // namespace
+
+void wait_for_terminal() {
     while (terminal_taken()) {
         if (own_group_orphaned()) {
             for (int step = 0; step < 10; ++step) pause_briefly();
@@ -339,6 +332,8 @@ void stop_while_terminal_taken() {
         }
     }
 }
+
+namespace {
 
 // A suspend. While a child runs in the foreground the child's group is
 // suspended and the wait does the rest; otherwise the menu gives the terminal
@@ -349,10 +344,10 @@ void suspend_signal(int) {
     if (running_child > 0) {
         if (child_foreground) killpg(child_group, SIGTSTP);
     } else {
-        if (!terminal_taken()) terminal_restore_from_signal();
+        if (!terminal_taken()) tty_give_back_from_signal(false);
         stop_self(SIGTSTP);
-        continue_pending = 1;
-        wake();
+        tty_note_continue();
+        tty_wake();
     }
     errno = saved_errno;
 }
@@ -364,13 +359,13 @@ void suspend_signal(int) {
 // Otherwise the wait takes the terminal again.
 void continue_signal(int) {
     int saved_errno = errno;
-    continue_pending = 1;
+    tty_note_continue();
     if (waiting_for_child && child_foreground) {
-        stop_while_terminal_taken();
+        wait_for_terminal();
         if (tcgetpgrp(STDIN_FILENO) == getpgrp()) hand_terminal_to(static_cast<pid_t>(child_group));
         killpg(child_group, SIGCONT);
     }
-    wake();
+    tty_wake();
     errno = saved_errno;
 }
 
@@ -390,20 +385,20 @@ void install(int number, void (*handler)(int), int flags, const sigset_t* blocke
 // bg it stops again), or at once where no shell could continue it, the child's
 // group gets the terminal, its modes and a continue. A stop that comes while
 // the shell has the terminal leaves the terminal and its modes alone.
-void child_stopped(pid_t group) {
+void child_stopped(pid_t group, const ChildHooks& hooks) {
     struct termios child_modes;
     const bool had_terminal = tcgetpgrp(STDIN_FILENO) == group;
     const bool have_modes = had_terminal && get_terminal_modes(STDIN_FILENO, &child_modes) == 0;
     if (had_terminal) hand_terminal_to(getpgrp());
     const bool stops = !own_group_orphaned();
     if (stops) {
-        if (!terminal_taken()) terminal_restore_from_signal();
+        if (!terminal_taken()) tty_give_back_from_signal(false);
         stop_self(SIGTSTP);
     }
-    stop_while_terminal_taken();
+    wait_for_terminal();
     // The screen buffer the child had, drawn as it started on, in the modes
     // it had: nothing typed after the continue meets the menu's raw mode.
-    if (stops) terminal_child_screen_again();
+    if (stops && hooks.ChildScreenAgain != nullptr) hooks.ChildScreenAgain();
     if (have_modes) {
         struct sigaction ignore, old;
         memset(&ignore, 0, sizeof ignore);
@@ -413,7 +408,7 @@ void child_stopped(pid_t group) {
         set_terminal_modes(STDIN_FILENO, TCSADRAIN, &child_modes);
         sigaction(SIGTTOU, &old, nullptr);
     }
-    continue_pending = 0;
+    tty_take_continue();  // the child's continue, not a take of the terminal
     hand_terminal_to(group);
     killpg(group, SIGCONT);
 }
@@ -440,7 +435,7 @@ ChildGroup child_group_kind() {
 }  // namespace
 
 void signals_install() {
-    if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    tty_open_wake_pipe();
     list_child_defaults();
     // While one of them is handled the others wait, so that two signals never
     // end the children and restore the terminal at once.
@@ -459,32 +454,10 @@ void signals_install() {
     install(SIGCONT, continue_signal, 0);
 }
 
-void wait_for_terminal() { stop_while_terminal_taken(); }
-
-int signals_wake_descriptor() { return wake_pipe[0]; }
-
-void signals_drain_wake() {
-    char bytes[64];
-    while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
-    }
-}
-
-bool signals_take_resize() {
-    if (!resize_pending) return false;
-    resize_pending = 0;
-    return true;
-}
-
-bool signals_take_continue() {
-    if (!continue_pending) return false;
-    continue_pending = 0;
-    return true;
-}
-
-int run_child(const char* program, char* const* argv, const char* directory) {
+int run_child(const char* program, char* const* argv, const char* directory, const ChildHooks& hooks) {
     const ChildGroup kind = child_group_kind();
     const bool job = kind == ChildGroup::Foreground;
-    terminal_before_child();
+    if (hooks.BeforeChild != nullptr) hooks.BeforeChild();
     KeyboardSignals keyboard;
     ignore_keyboard_signals(&keyboard);
     ChildLaunch launch;
@@ -515,16 +488,16 @@ int run_child(const char* program, char* const* argv, const char* directory) {
             // it (after the menu itself was stopped and continued) only needs it
             // back, once the menu is in the foreground again.
             if (WSTOPSIG(status) == SIGTTIN || WSTOPSIG(status) == SIGTTOU) {
-                stop_while_terminal_taken();
+                wait_for_terminal();
                 hand_terminal_to(child);
                 killpg(child, SIGCONT);
             } else {
-                child_stopped(child);
+                child_stopped(child, hooks);
             }
         }
         // The terminal is still the ended child's group's, or the shell's when
         // the menu was continued in the background meanwhile.
-        if (job) stop_while_terminal_taken();
+        if (job) wait_for_terminal();
         sigset_t all, old_mask;
         sigfillset(&all);
         sigprocmask(SIG_BLOCK, &all, &old_mask);
@@ -535,9 +508,9 @@ int run_child(const char* program, char* const* argv, const char* directory) {
         if (job) hand_terminal_to(getpgrp());
     }
     restore_keyboard_signals(keyboard);
-    continue_pending = 0;  // taking the terminal back after the child covers it
+    tty_take_continue();  // taking the terminal back after the child covers it
     // The child's group had the terminal, and a resize while it ran reached it,
     // not the menu: taking the terminal back measures it again.
-    terminal_after_child();
+    if (hooks.AfterChild != nullptr) hooks.AfterChild();
     return failure;
 }

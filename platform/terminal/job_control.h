@@ -4,30 +4,28 @@
 
 #include <signal.h>
 
-// Installs the menu's own handlers (before the screen comes up) and the pipe
-// through which they wake the wait.
+// Installs the menu's own handlers (before the screen comes up) and opens the
+// device's pipe through which they wake the wait. The handlers leave their
+// notes with the device (tty_note_resize, tty_note_continue) and give the
+// terminal back through it (tty_give_back_from_signal).
 void signals_install();
-
-// The descriptor the wait polls for a signal's wake-up, -1 when there is none;
-// and the bytes it holds, drained.
-int signals_wake_descriptor();
-void signals_drain_wake();
-
-// The terminal's size changed since the last call.
-bool signals_take_resize();
-
-// The menu was stopped and has continued since the last call: the terminal is
-// to be taken again.
-bool signals_take_continue();
 
 // Returns once the terminal is the menu's to take: while the shell has it (the
 // menu was continued in the background) the menu stops, as a background job
 // that touches its terminal is stopped, until fg continues it in the foreground.
 void wait_for_terminal();
 
+// What the console does around a child, given by the caller so that job
+// control needs nothing above it. Any of them may be null.
+struct ChildHooks {
+    void (*BeforeChild)();       // the terminal in its normal modes for the child
+    void (*AfterChild)();        // the menu's modes again; the next update redraws
+    void (*ChildScreenAgain)();  // a stopped child continues: its screen drawn again
+};
+
 // Runs program with argv in directory and waits for it to end; the terminal is
 // the child's while it runs, in a process group of its own where the menu can
 // do job control. Returns 0, or the errno of a failed start.
-int run_child(const char* program, char* const* argv, const char* directory);
+int run_child(const char* program, char* const* argv, const char* directory, const ChildHooks& hooks);
 
 #endif

@@ -313,8 +313,6 @@ DecodeResult utf8_character(const uint8_t* bytes, int length, bool no_more_comin
 
 }  // namespace
 
-uint8_t printable_scan_code(uint8_t character) { return printable_scan(character); }
-
 DecodeResult decode_input(const uint8_t* bytes, int length, bool no_more_coming,
                           const DecoderOptions& options) {
     if (length <= 0) return need_more();

@@ -75,7 +75,4 @@ struct DecoderState {
 DecodeResult decode_stream(DecoderState& state, const uint8_t* bytes, int length, bool no_more_coming,
                            const DecoderOptions& options);
 
-// The scan code of a printable ASCII character (20h..7Eh) on a US keyboard.
-uint8_t printable_scan_code(uint8_t character);
-
 #endif

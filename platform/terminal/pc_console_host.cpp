@@ -1,7 +1,7 @@
 // The PC console services on the terminal: BIOS data, video memory, int 10h, int 16h and int 33h.
-#include "core/pc_console.h"
+#include "platform/terminal/pc_console_host.h"
 
-#include "platform/terminal/host_platform.h"
+#include "core/pc_console.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_screen.h"
 
@@ -15,12 +15,18 @@ const uint8_t MouseVectorByte = 0xEA;  // a far jump, as a resident driver's ent
 
 bool is_video(uint16_t segment) { return segment == VideoSegmentColour || segment == VideoSegmentMono; }
 
+// Keys are read in the menu's modes: the first look at the keyboard brings the
+// screen up, as the first update would.
+void take_terminal() {
+    if (!terminal.Screen.Started) terminal_update();
+}
+
 }  // namespace
 
 // The host's answers to the mouse vector test; dos_services_host.cpp reports the
 // vector itself.
 bool host_mouse_vector(uint16_t* segment, uint16_t* offset) {
-    if (!terminal.HasMouse) {
+    if (!terminal.Screen.HasMouse) {
         *segment = *offset = 0;
         return false;
     }
@@ -41,10 +47,10 @@ uint8_t peek_byte(uint16_t segment, uint16_t offset) {
         default: return 0;
         }
     }
-    if (terminal.HasMouse && segment == MouseVectorSegment && offset == MouseVectorOffset)
+    if (terminal.Screen.HasMouse && segment == MouseVectorSegment && offset == MouseVectorOffset)
         return MouseVectorByte;
     if (is_video(segment) && offset < 2 * ScreenCells) {
-        uint16_t cell = terminal.Cells[offset / 2];
+        uint16_t cell = terminal.Screen.Cells[offset / 2];
         return static_cast<uint8_t>((offset & 1) ? cell >> 8 : cell & 0xFF);
     }
     return 0;
@@ -56,12 +62,12 @@ uint16_t peek_word(uint16_t segment, uint16_t offset) {
 }
 
 void video_store(uint16_t segment, uint16_t index, uint16_t cell) {
-    if (is_video(segment) && index < ScreenCells) terminal.Cells[index] = cell;
+    if (is_video(segment) && index < ScreenCells) terminal.Screen.Cells[index] = cell;
 }
 
 void video_copy(uint16_t segment, const uint16_t* cells, uint16_t count) {
     if (!is_video(segment)) return;
-    for (uint16_t i = 0; i < count && i < ScreenCells; ++i) terminal.Cells[i] = cells[i];
+    for (uint16_t i = 0; i < count && i < ScreenCells; ++i) terminal.Screen.Cells[i] = cells[i];
 }
 
 VideoMode video_get_mode() { return VideoMode{ScreenColumns, 3, 0}; }
@@ -76,7 +82,7 @@ void video_set_blink(bool) {}
 void video_clear_window(uint8_t attribute, uint8_t last_row, uint8_t last_column) {
     for (int row = 0; row <= last_row && row < ScreenRows; ++row)
         for (int column = 0; column <= last_column && column < ScreenColumns; ++column)
-            terminal.Cells[row * ScreenColumns + column] = static_cast<uint16_t>(0x20 | (attribute << 8));
+            terminal.Screen.Cells[row * ScreenColumns + column] = static_cast<uint16_t>(0x20 | (attribute << 8));
     // A clear of the whole screen reaches the terminal as a real clear, at once:
     // whatever another writer left there goes too, and the repaint follows.
     if (last_row >= ScreenRows - 1 && last_column >= ScreenColumns - 1) terminal_clear_now(attribute);
@@ -84,13 +90,13 @@ void video_clear_window(uint8_t attribute, uint8_t last_row, uint8_t last_column
 
 void video_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
     if (page != 0) return;
-    terminal.CursorRow = row < ScreenRows ? row : ScreenRows - 1;
-    terminal.CursorColumn = column < ScreenColumns ? column : ScreenColumns - 1;
+    terminal.Screen.CursorRow = row < ScreenRows ? row : ScreenRows - 1;
+    terminal.Screen.CursorColumn = column < ScreenColumns ? column : ScreenColumns - 1;
 }
 
-uint16_t video_get_cursor_shape(uint8_t) { return terminal.CursorShape; }
+uint16_t video_get_cursor_shape(uint8_t) { return terminal.Screen.CursorShape; }
 
-void video_set_cursor_shape(uint16_t shape, uint8_t) { terminal.CursorShape = shape; }
+void video_set_cursor_shape(uint16_t shape, uint8_t) { terminal.Screen.CursorShape = shape; }
 
 void video_teletype(uint8_t character) {
     if (character == 0x07) {
@@ -98,34 +104,38 @@ void video_teletype(uint8_t character) {
         return;
     }
     // Other characters: written at the cursor, which moves on (no scrolling).
-    int index = terminal.CursorRow * ScreenColumns + terminal.CursorColumn;
+    int index = terminal.Screen.CursorRow * ScreenColumns + terminal.Screen.CursorColumn;
     if (character == 0x0D) {
-        terminal.CursorColumn = 0;
+        terminal.Screen.CursorColumn = 0;
     } else if (character == 0x0A) {
-        if (terminal.CursorRow < ScreenRows - 1) ++terminal.CursorRow;
+        if (terminal.Screen.CursorRow < ScreenRows - 1) ++terminal.Screen.CursorRow;
     } else if (character == 0x08) {
-        if (terminal.CursorColumn > 0) --terminal.CursorColumn;
+        if (terminal.Screen.CursorColumn > 0) --terminal.Screen.CursorColumn;
     } else {
-        terminal.Cells[index] = static_cast<uint16_t>((terminal.Cells[index] & 0xFF00) | character);
+        terminal.Screen.Cells[index] = static_cast<uint16_t>((terminal.Screen.Cells[index] & 0xFF00) | character);
         if (index < ScreenCells - 1) {
             ++index;
-            terminal.CursorRow = static_cast<uint8_t>(index / ScreenColumns);
-            terminal.CursorColumn = static_cast<uint8_t>(index % ScreenColumns);
+            terminal.Screen.CursorRow = static_cast<uint8_t>(index / ScreenColumns);
+            terminal.Screen.CursorColumn = static_cast<uint8_t>(index % ScreenColumns);
         }
     }
 }
 
 bool keyboard_key_waiting(bool) {
+    take_terminal();
     input_poll();
-    return input.KeyCount > 0;
+    return terminal.Input.KeyCount > 0;
 }
 
-uint16_t keyboard_read_key(bool) { return input_pop_key(); }
+uint16_t keyboard_read_key(bool) {
+    take_terminal();
+    return input_pop_key();
+}
 
 uint16_t mouse_reset(uint16_t* buttons) {
-    input.LeftPresses = input.RightPresses = 0;
-    terminal.PointerLevel = -1;
-    if (!terminal.HasMouse) {
+    terminal.Input.LeftPresses = terminal.Input.RightPresses = 0;
+    terminal.Screen.PointerLevel = -1;
+    if (!terminal.Screen.HasMouse) {
         *buttons = 0;
         return 0;
     }
@@ -133,21 +143,21 @@ uint16_t mouse_reset(uint16_t* buttons) {
     return 0xFFFF;
 }
 
-uint16_t mouse_state_size() { return terminal.HasMouse ? 64 : 0; }
+uint16_t mouse_state_size() { return terminal.Screen.HasMouse ? 64 : 0; }
 
 // The terminal draws its own pointer; the driver's show/hide counter is all
 // there is to keep.
 void mouse_show_pointer() {
-    if (terminal.PointerLevel < 0) ++terminal.PointerLevel;
+    if (terminal.Screen.PointerLevel < 0) ++terminal.Screen.PointerLevel;
 }
 
 void mouse_hide_pointer() {
-    if (terminal.PointerLevel > -32767) --terminal.PointerLevel;
+    if (terminal.Screen.PointerLevel > -32767) --terminal.Screen.PointerLevel;
 }
 
 void mouse_get_position(uint16_t* x, uint16_t* y) {
-    int column = input.MouseColumn > 0 ? input.MouseColumn : 1;
-    int row = input.MouseRow > 0 ? input.MouseRow : 1;
+    int column = terminal.Input.MouseColumn > 0 ? terminal.Input.MouseColumn : 1;
+    int row = terminal.Input.MouseRow > 0 ? terminal.Input.MouseRow : 1;
     *x = static_cast<uint16_t>((column - 1) * 8);
     *y = static_cast<uint16_t>((row - 1) * 8);
 }
@@ -155,7 +165,7 @@ void mouse_get_position(uint16_t* x, uint16_t* y) {
 // The presses come from what the pass's wait and key check have read: reading the
 // terminal here too would take keys typed ahead away from the next program.
 uint16_t mouse_button_presses(uint16_t button) {
-    uint16_t* counter = button == 0 ? &input.LeftPresses : button == 1 ? &input.RightPresses : nullptr;
+    uint16_t* counter = button == 0 ? &terminal.Input.LeftPresses : button == 1 ? &terminal.Input.RightPresses : nullptr;
     if (counter == nullptr) return 0;
     uint16_t presses = *counter;
     *counter = 0;

@@ -16,7 +16,7 @@ void terminate_process(uint8_t exit_code, const uint8_t* message, int16_t length
         // Glyphs in UTF-8; elsewhere plain ASCII, since an 8-bit terminal takes
         // the bytes of UTF-8 for control codes.
         std::string line;
-        if (terminal.Utf8) {
+        if (terminal.Screen.Utf8) {
             line = cp437_text_to_utf8(message, static_cast<size_t>(length), NulGlyph::Blank);
         } else {
             for (int16_t i = 0; i < length; ++i)

@@ -9,7 +9,7 @@
 #include <stdint.h>
 
 #include "platform/terminal/cell_style.h"
-#include "platform/terminal/terminal_screen.h"
+#include "core/pc_console.h"  // ScreenCells
 
 enum : int {
     // Room for the worst redraw: every cell with a move, a reset, two colours,

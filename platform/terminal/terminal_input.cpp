@@ -1,19 +1,16 @@
 // The terminal's input: read without waiting, decoded into keys and presses.
 #include "platform/terminal/terminal_input.h"
 
-#include <errno.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
-#include <unistd.h>
 
-#include "platform/terminal/terminal_screen.h"
-
-TerminalInput input;
+#include "platform/terminal/tty.h"
 
 namespace {
+
+// The input's part of the record (terminal.h).
+TerminalInput& input = terminal.Input;
 
 const char DeviceAttributesRequest[] = "\033[c";
 const int FenceWaitMs = 1000;  // a terminal that has not answered by then never will
@@ -35,8 +32,8 @@ void push_key(uint8_t character, uint8_t scan) {
 void take_mouse(const InputEvent& event) {
     // The pointer lives on the 80 x 25 screen, which sits at the terminal's origin
     // cell: events beyond it are not the PC's.
-    const int column = event.Column - terminal.OriginColumn, row = event.Row - terminal.OriginRow;
-    if (terminal.TooSmall || column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
+    const int column = event.Column - terminal.Screen.OriginColumn, row = event.Row - terminal.Screen.OriginRow;
+    if (terminal.Screen.TooSmall || column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
     input.MouseColumn = static_cast<int16_t>(column);
     input.MouseRow = static_cast<int16_t>(row);
     if (event.Action == MouseAction::LeftPress && input.LeftPresses < 0x7FFF) ++input.LeftPresses;
@@ -49,14 +46,6 @@ void take_mouse(const InputEvent& event) {
         input.PressLast = true;
         input.PressAt = monotonic_ms();
     }
-}
-
-// The terminal went away: give back what can be given and end like a hangup.
-[[noreturn]] void lost_terminal() {
-    terminal_close();
-    signal(SIGHUP, SIG_DFL);
-    raise(SIGHUP);
-    _exit(1);
 }
 
 // Decodes the bytes read so far into keys and presses. While fencing, mouse
@@ -72,7 +61,7 @@ bool decode_bytes(bool fencing) {
             if (r.Event.IsReply) {
                 answered = fencing && r.Event.ReplyMarker == '?' && r.Event.ReplyFinal == 'c';
             } else if (r.Event.IsMouse) {
-                if (terminal.HasMouse && !fencing) take_mouse(r.Event);
+                if (terminal.Screen.HasMouse && !fencing) take_mouse(r.Event);
                 if (fencing && r.Event.Action == MouseAction::Release) input.ButtonDown = false;
             } else {
                 push_key(r.Event.Character, r.Event.Scan);
@@ -87,15 +76,10 @@ bool decode_bytes(bool fencing) {
 // One byte from the terminal into the buffer, waiting at most timeout ms:
 // false when none came.
 bool read_byte(int timeout) {
-    struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
-    int ready = poll(&fd, 1, timeout);
-    if (ready < 0 && errno == EINTR) return true;  // the caller looks again
-    if (ready <= 0) return false;
-    if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fd.revents & POLLIN)) lost_terminal();
-    ssize_t n = read(STDIN_FILENO, input.Bytes + input.ByteCount, 1);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    if (n <= 0) lost_terminal();
-    input.ByteCount += static_cast<int>(n);
+    const TtyRead read = tty_read_byte(input.Bytes + input.ByteCount, timeout);
+    if (read == TtyRead::Interrupted) return true;  // the caller looks again
+    if (read == TtyRead::Nothing) return false;
+    ++input.ByteCount;
     // After a long quiet, a sequence settled before it has no rest to come,
     // and a paste whose end marker never came is over.
     const int64_t now = monotonic_ms();
@@ -110,19 +94,12 @@ bool read_byte(int timeout) {
 
 }  // namespace
 
-int64_t monotonic_ms() {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 bool input_waiting() { return input.KeyCount > 0 || input.LeftPresses > 0 || input.RightPresses > 0; }
 
 // Reads the terminal a byte at a time, and only until one key or click has come:
 // like the PC's keyboard buffer, whatever the user typed ahead stays with the
 // terminal, so a program the menu starts next receives it instead of the menu.
 void input_poll() {
-    if (!terminal.Started) terminal_update();
     decode_bytes(false);
     while (!input_waiting() && input.ByteCount < InputBufferSize) {
         if (!read_byte(0)) break;
@@ -138,8 +115,8 @@ void input_poll() {
 // after the answer stay for the child. With no button down and no held
 // clicks nothing is asked, so that keys typed ahead reach the child.
 static bool fence() {
-    if (!terminal.HasMouse || !(input.ButtonDown || input.ReportsMayWait)) return true;
-    terminal_write(DeviceAttributesRequest, sizeof DeviceAttributesRequest - 1);
+    if (!terminal.Screen.HasMouse || !(input.ButtonDown || input.ReportsMayWait)) return true;
+    tty_write(DeviceAttributesRequest, sizeof DeviceAttributesRequest - 1);
     const int64_t deadline = monotonic_ms() + FenceWaitMs;
     for (;;) {
         if (decode_bytes(true)) return true;
@@ -161,7 +138,7 @@ bool input_fence() {
 }
 
 void input_hold_clicks() {
-    if (!terminal.HasMouse || !input.PressLast) return;
+    if (!terminal.Screen.HasMouse || !input.PressLast) return;
     input.PressLast = false;
     const int64_t until = input.PressAt + DoubleClickMs;
     if (monotonic_ms() >= until) return;

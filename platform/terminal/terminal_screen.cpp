@@ -2,31 +2,22 @@
 // terminal's modes and the state it is given back in around children and at the end.
 #include "platform/terminal/terminal_screen.h"
 
-#include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <signal.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/ioctl.h>
 #include <term.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <new>
 #include <string>
 
 #include "codepage/shown_text.h"
-#include "platform/host/child_process.h"
 #include "platform/terminal/cell_style.h"
-#include "platform/terminal/job_control.h"
 #include "platform/terminal/screen_renderer.h"
 #include "platform/terminal/terminal_input.h"
+#include "platform/terminal/tty.h"
 
-TerminalScreen terminal;
-const char* terminal_program_name = "kesta";
 
 namespace {
 
@@ -58,35 +49,30 @@ const char MouseOff[] = "\033[?1006l\033[?1000l";
 const char MetaSave[] = "\033[?1036s";
 const char MetaSet[] = "\033[?1036h";
 const char MetaRestore[] = "\033[?1036r";
-bool meta_saved = false;
 
-struct termios saved_modes;          // the terminal as the user had it
-bool modes_saved = false;
-bool resize_pending = false;
-bool draw_every_cell = false;        // the terminal was cleared to blanks unlike any cell
-bool xterm_modes = false;            // the terminal speaks xterm's private modes
-enum class CursorState { Unknown, Shown, Hidden } cursor_state = CursorState::Unknown;
+// The screen's parts of the record (terminal.h), by shorter names.
+bool& meta_saved = terminal.Screen.MetaSaved;
+bool& resize_pending = terminal.Screen.ResizePending;
+bool& draw_every_cell = terminal.Screen.DrawEveryCell;
+bool& xterm_modes = terminal.Screen.XtermModes;
+CursorState& cursor_state = terminal.Screen.Cursor;
+ScreenRenderer& renderer = terminal.Screen.Renderer;
+TerminalOutput& output = terminal.Screen.Output;
+const char*& enter_screen = terminal.Screen.Strings.EnterScreen;
+const char*& exit_screen = terminal.Screen.Strings.ExitScreen;
+const char*& enable_line_drawing = terminal.Screen.Strings.EnableLineDrawing;
+const char*& hide_cursor = terminal.Screen.Strings.HideCursor;
+const char*& show_cursor = terminal.Screen.Strings.ShowCursor;
+const char*& bell_text = terminal.Screen.Strings.Bell;
+const char*& keypad_off = terminal.Screen.Strings.KeypadOff;
 
-ScreenRenderer renderer;
-TerminalOutput output;
-
-// Strings that are not the renderer's.
-const char* enter_screen = nullptr;  // smcup
-const char* exit_screen = nullptr;   // rmcup
-const char* enable_line_drawing = nullptr;  // enacs
-const char* hide_cursor = nullptr;   // civis
-const char* show_cursor = nullptr;   // cnorm
-const char* bell_text = nullptr;          // bel
-const char* keypad_off = nullptr;    // rmkx
-
-// The restore sequences, built when the terminal's description is read, written
-// by the signal handlers: for good (restore_text), and while a child has the
+// The give-back sequences, built into the device's record when the terminal's
+// description is read: for good (restore_text), and while a child has the
 // terminal (lend_text), which leaves the child's own modes to it.
-char restore_text[512];
-size_t restore_length = 0;
-char lend_text[256];
-size_t lend_length = 0;
-volatile sig_atomic_t child_has_terminal = 0;  // between terminal_before_child and after
+char (&restore_text)[sizeof terminal.Tty.Restore] = terminal.Tty.Restore;
+size_t& restore_length = terminal.Tty.RestoreLength;
+char (&lend_text)[sizeof terminal.Tty.Lend] = terminal.Tty.Lend;
+size_t& lend_length = terminal.Tty.LendLength;
 
 // A string capability of the description setupterm read, by term.h's name for
 // it: read straight from the entry, since a look-up by name builds tables on
@@ -116,7 +102,7 @@ void append_child_modes_off(TerminalOutput& out) {
 
 void build_restore_text() {
     restore_length = lend_length = 0;
-    if (terminal.HasMouse) append_restore(restore_text, restore_length, MouseOff);
+    if (terminal.Screen.HasMouse) append_restore(restore_text, restore_length, MouseOff);
     if (xterm_modes) append_restore(restore_text, restore_length, MetaRestore);
     lend_length = restore_length;
     memcpy(lend_text, restore_text, lend_length);
@@ -130,59 +116,32 @@ void build_restore_text() {
 }
 
 void flush_output() {
-    terminal_write(output.Bytes, output.Length);
+    tty_write(output.Bytes, output.Length);
     output.Length = 0;
 }
 
-// Any failure to set the terminal up: the terminal back as it was, one line, status 1.
-[[noreturn]] void fail(const char* format, ...) {
-    if (terminal.Started) terminal_write(restore_text, restore_length);
-    terminal.Started = false;
-    if (modes_saved) set_terminal_modes(STDIN_FILENO, TCSAFLUSH, &saved_modes);
-    va_list arguments;
-    va_start(arguments, format);
-    char line[256];
-    vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    fprintf(stderr, "%s: %s\n", terminal_program_name, line);
-    exit(1);
-}
-
-// Keys as they are typed, each at once, with no echo and no signals from Ctrl-C.
-void enter_raw_mode() {
-    struct termios raw = saved_modes;
-    raw.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | PARMRK));
-    raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (set_terminal_modes(STDIN_FILENO, TCSADRAIN, &raw) != 0)
-        fail("cannot set the terminal's modes: %s", strerror(errno));
+void set_started(bool started) {
+    terminal.Screen.Started = started;
+    tty_note_screen_up(started);
 }
 
 // The terminal's size, and where the 80 x 25 cells go on it.
 void measure() {
     resize_pending = false;
     int height = 0, width = 0;
-    struct winsize size;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        height = size.ws_row;
-        width = size.ws_col;
-    } else {
-        height = lines;
-        width = columns;
-    }
+    tty_size(lines, columns, &height, &width);
     if (height <= 0 || width <= 0) {
         height = ScreenRows;
         width = ScreenColumns;
     }
     renderer.Rows = height;
     renderer.Columns = width;
-    terminal.TooSmall = height < ScreenRows || width < ScreenColumns;
-    renderer.OriginRow = terminal.TooSmall ? 0 : (height - ScreenRows) / 2;
-    renderer.OriginColumn = terminal.TooSmall ? 0 : (width - ScreenColumns) / 2;
-    terminal.OriginRow = static_cast<int16_t>(renderer.OriginRow);
-    terminal.OriginColumn = static_cast<int16_t>(renderer.OriginColumn);
-    terminal.RedrawAll = true;
+    terminal.Screen.TooSmall = height < ScreenRows || width < ScreenColumns;
+    renderer.OriginRow = terminal.Screen.TooSmall ? 0 : (height - ScreenRows) / 2;
+    renderer.OriginColumn = terminal.Screen.TooSmall ? 0 : (width - ScreenColumns) / 2;
+    terminal.Screen.OriginRow = static_cast<int16_t>(renderer.OriginRow);
+    terminal.Screen.OriginColumn = static_cast<int16_t>(renderer.OriginColumn);
+    terminal.Screen.RedrawAll = true;
 }
 
 void append_meta_mode() {
@@ -197,7 +156,7 @@ void append_menu_modes() {
     output_append(output, enter_screen);
     output_append(output, enable_line_drawing);
     if (xterm_modes) output_append(output, PasteOn);
-    if (terminal.HasMouse) output_append(output, MouseOn);
+    if (terminal.Screen.HasMouse) output_append(output, MouseOn);
     if (xterm_modes) append_meta_mode();
     cursor_state = CursorState::Unknown;
     renderer_forget(renderer);
@@ -208,9 +167,9 @@ void append_menu_modes() {
 // cursor shown where the menu left it.
 void draw_child_screen() {
     renderer_clear(renderer, output, false, 0);
-    if (!terminal.TooSmall) {
+    if (!terminal.Screen.TooSmall) {
         for (int i = 0; i < ScreenCells; ++i) {
-            const uint8_t character = static_cast<uint8_t>(terminal.Cells[i] & 0xFF);
+            const uint8_t character = static_cast<uint8_t>(terminal.Screen.Cells[i] & 0xFF);
             if (character == 0x00 || character == 0x20 || character == 0xFF) continue;
             renderer_draw_plain(renderer, output, i / ScreenColumns, i % ScreenColumns, character);
         }
@@ -218,8 +177,8 @@ void draw_child_screen() {
     }
     if (show_cursor != nullptr) output_append(output, show_cursor);
     cursor_state = CursorState::Shown;
-    const int row = renderer.OriginRow + terminal.CursorRow;
-    const int column = renderer.OriginColumn + terminal.CursorColumn;
+    const int row = renderer.OriginRow + terminal.Screen.CursorRow;
+    const int column = renderer.OriginColumn + terminal.Screen.CursorColumn;
     renderer_move(renderer, output, row < renderer.Rows ? row : renderer.Rows - 1,
                   column < renderer.Columns ? column : renderer.Columns - 1);
     flush_output();
@@ -227,8 +186,8 @@ void draw_child_screen() {
 }
 
 void start_screen() {
-    enter_raw_mode();
-    terminal.Started = true;
+    tty_enter_raw_mode();
+    set_started(true);
     measure();
     if (xterm_modes) output_append(output, ScrollSave);
     append_menu_modes();
@@ -261,12 +220,12 @@ void draw_size_note() {
 // or, where the terminal cannot hide it, parked on the status line's last cell,
 // which no painter writes.
 void place_cursor() {
-    const bool visible = (terminal.CursorShape & 0x2000) == 0 && !terminal.TooSmall;
+    const bool visible = (terminal.Screen.CursorShape & 0x2000) == 0 && !terminal.Screen.TooSmall;
     if (visible || hide_cursor == nullptr) {
         if (cursor_state != CursorState::Shown && show_cursor != nullptr) output_append(output, show_cursor);
         cursor_state = CursorState::Shown;
-        int row = visible ? terminal.CursorRow : ScreenRows - 1;
-        int column = visible ? terminal.CursorColumn : ScreenColumns - 1;
+        int row = visible ? terminal.Screen.CursorRow : ScreenRows - 1;
+        int column = visible ? terminal.Screen.CursorColumn : ScreenColumns - 1;
         row += renderer.OriginRow;
         column += renderer.OriginColumn;
         if (row >= renderer.Rows) row = renderer.Rows - 1;
@@ -279,44 +238,33 @@ void place_cursor() {
     cursor_state = CursorState::Hidden;
 }
 
-// The host's allocations (file names, arguments) have no way on without memory:
-// from before main on, a failed one gives the terminal back and ends the menu.
-void out_of_memory() { fail("out of memory"); }
-const std::new_handler previous_new_handler = std::set_new_handler(out_of_memory);
-
 }  // namespace
 
-void terminal_open() {
-    memset(&terminal, 0, sizeof terminal);
-    memset(&input, 0, sizeof input);
-    terminal.CursorShape = 0x0607;
-    terminal.RedrawAll = true;
-    for (uint16_t& cell : terminal.Cells) cell = BlankCell;
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        fprintf(stderr, "%s: needs a terminal on standard input and output\n", terminal_program_name);
-        exit(1);
-    }
+void terminal_screen_open() {
+    terminal.Screen = TerminalScreen{};
+    terminal.Input = TerminalInput{};
+    terminal.Screen.CursorShape = 0x0607;
+    terminal.Screen.RedrawAll = true;
+    for (uint16_t& cell : terminal.Screen.Cells) cell = BlankCell;
     setlocale(LC_ALL, "");
-    terminal.Utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    if (get_terminal_modes(STDIN_FILENO, &saved_modes) != 0) fail("cannot read the terminal's modes: %s", strerror(errno));
-    modes_saved = true;
+    terminal.Screen.Utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     // Only the terminal's description for now: the screen itself comes up at the
     // first update, so a program that ends before drawing leaves no trace.
     // TERM is quoted in the messages below with its control bytes escaped.
     const char* term = getenv("TERM");
-    const std::string shown_name = escaped(term != nullptr ? term : "", terminal.Utf8);
+    const std::string shown_name = escaped(term != nullptr ? term : "", terminal.Screen.Utf8);
     const char* name = shown_name.c_str();
     int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
-        if (error == 1) fail("terminal type \"%s\" is a hard-copy terminal", name);
-        if (error == -1) fail("no terminfo database to describe terminal type \"%s\"", name);
-        fail("terminal type \"%s\" is not known to terminfo (or there was no memory to read it)", name);
+    if (setupterm(nullptr, terminal.Tty.Out, &error) != 0) {
+        if (error == 1) tty_fail("terminal type \"%s\" is a hard-copy terminal", name);
+        if (error == -1) tty_fail("no terminfo database to describe terminal type \"%s\"", name);
+        tty_fail("terminal type \"%s\" is not known to terminfo (or there was no memory to read it)", name);
     }
     TerminalCapabilities& caps = renderer.Caps;
     caps.CursorAddress = capability(cursor_address);
     caps.ClearScreen = capability(clear_screen);
     if (caps.CursorAddress == nullptr || caps.ClearScreen == nullptr)
-        fail("terminal type \"%s\" cannot %s", name,
+        tty_fail("terminal type \"%s\" cannot %s", name,
              caps.CursorAddress == nullptr ? "move the cursor to a cell" : "clear the screen");
     caps.ColumnAddress = capability(column_address);
     caps.CursorForward = capability(parm_right_cursor);
@@ -343,7 +291,7 @@ void terminal_open() {
     const char* parameterised[] = {caps.CursorAddress, caps.ColumnAddress, caps.CursorForward,
                                    caps.SetForeground, caps.SetBackground, caps.RepeatChar};
     for (const char* text : parameterised)
-        if (text != nullptr && tiparm(text, 999, 999) == nullptr) fail("out of memory");
+        if (text != nullptr && tiparm(text, 999, 999) == nullptr) tty_fail("out of memory");
     enter_screen = capability(enter_ca_mode);
     exit_screen = capability(exit_ca_mode);
     enable_line_drawing = capability(ena_acs);
@@ -360,35 +308,34 @@ void terminal_open() {
     renderer.Colours.HasBold = can_reset && caps.EnterBold != nullptr;
     renderer.Colours.HasUnderline = can_reset && caps.EnterUnderline != nullptr;
     renderer.Colours.HasReverse = can_reset && caps.EnterReverse != nullptr;
-    renderer.Utf8 = terminal.Utf8;
+    renderer.Utf8 = terminal.Screen.Utf8;
     const char* mouse = capability(key_mouse);
-    terminal.HasMouse = mouse != nullptr && mouse[0] != 0;
+    terminal.Screen.HasMouse = mouse != nullptr && mouse[0] != 0;
     // A terminal that reports the mouse as xterm does understands xterm's private
     // modes (or ignores them); an older one might take them for something else.
-    xterm_modes = terminal.HasMouse;
+    xterm_modes = terminal.Screen.HasMouse;
     const char* backspace = capability(key_backspace);
-    input.Decoder.BackspaceIsCtrlH = backspace != nullptr && strcmp(backspace, "\b") == 0;
-    input.Decoder.Utf8Input = terminal.Utf8;
-    signals_install();
+    terminal.Input.Decoder.BackspaceIsCtrlH = backspace != nullptr && strcmp(backspace, "\b") == 0;
+    terminal.Input.Decoder.Utf8Input = terminal.Screen.Utf8;
     build_restore_text();
     renderer_forget(renderer);
 }
 
 void terminal_update() {
-    if (!terminal.Started) start_screen();
+    if (!terminal.Screen.Started) start_screen();
     if (resize_pending) measure();
-    if (terminal.TooSmall) {
-        if (terminal.RedrawAll) draw_size_note();
-        terminal.RedrawAll = false;
+    if (terminal.Screen.TooSmall) {
+        if (terminal.Screen.RedrawAll) draw_size_note();
+        terminal.Screen.RedrawAll = false;
     } else {
         bool all = draw_every_cell;
-        if (terminal.RedrawAll) {
+        if (terminal.Screen.RedrawAll) {
             const uint8_t blank_attribute = static_cast<uint8_t>(BlankCell >> 8);
             all = !renderer_clear(renderer, output, true, blank_attribute);
-            for (uint16_t& cell : terminal.Shown) cell = BlankCell;
+            for (uint16_t& cell : terminal.Screen.Shown) cell = BlankCell;
         }
-        renderer_draw(renderer, output, terminal.Cells, terminal.Shown, all);
-        terminal.RedrawAll = false;
+        renderer_draw(renderer, output, terminal.Screen.Cells, terminal.Screen.Shown, all);
+        terminal.Screen.RedrawAll = false;
         draw_every_cell = false;
     }
     place_cursor();
@@ -396,10 +343,10 @@ void terminal_update() {
 }
 
 void terminal_clear_now(uint8_t attribute) {
-    if (!terminal.Started || terminal.TooSmall || terminal.RedrawAll || resize_pending) return;
+    if (!terminal.Screen.Started || terminal.Screen.TooSmall || terminal.Screen.RedrawAll || resize_pending) return;
     const bool blank = renderer_clear(renderer, output, true, attribute);
     const uint16_t cleared = static_cast<uint16_t>(0x20 | (attribute << 8));
-    for (uint16_t& cell : terminal.Shown) cell = cleared;
+    for (uint16_t& cell : terminal.Screen.Shown) cell = cleared;
     draw_every_cell = !blank;
     place_cursor();
     flush_output();
@@ -415,74 +362,45 @@ void terminal_beep() {
 
 void terminal_before_child() {
     terminal_update();
-    if (!terminal.Started) return;
+    if (!terminal.Screen.Started) return;
     input_hold_clicks();  // the rest of a double click must not reach the child
-    if (terminal.HasMouse) output_append(output, MouseOff);
+    if (terminal.Screen.HasMouse) output_append(output, MouseOff);
     if (xterm_modes) output_append(output, MetaRestore);
     append_child_modes_off(output);
     flush_output();
-    child_has_terminal = 1;  // the modes are the child's from here on
+    tty_note_child_has_terminal(true);  // the modes are the child's from here on
     input_fence();  // still in raw mode, so that the answer is not held for a line
     draw_child_screen();
-    if (modes_saved) set_terminal_modes(STDIN_FILENO, TCSADRAIN, &saved_modes);
+    tty_restore_modes(false);
 }
 
 void terminal_after_child() {
-    child_has_terminal = 0;
-    if (!terminal.Started) return;
-    enter_raw_mode();
+    tty_note_child_has_terminal(false);
+    if (!terminal.Screen.Started) return;
+    tty_enter_raw_mode();
     // A child may have left the shared screen buffer, the modes, and the size.
     append_menu_modes();
     flush_output();
     resize_pending = true;
-    terminal.RedrawAll = true;
-}
-
-void terminal_resume() {
-    // Continued in the background, the menu leaves the terminal to the shell
-    // and stops again until fg.
-    wait_for_terminal();
-    terminal_after_child();
+    terminal.Screen.RedrawAll = true;
 }
 
 void terminal_child_screen_again() {
-    if (!terminal.Started) return;
+    if (!terminal.Screen.Started) return;
     output_append(output, enter_screen);
     draw_child_screen();
 }
 
 void terminal_close() {
-    if (terminal.Started) {
+    if (terminal.Screen.Started) {
         terminal_update();
         input_hold_clicks();  // nor what runs after this program
-        terminal_write(restore_text, restore_length);
+        tty_write(restore_text, restore_length);
         input_fence();  // before the modes go back and the shell may read a report
-        terminal.Started = false;
+        set_started(false);
     }
     // Nothing else was changed before the screen came up.
-    if (modes_saved) set_terminal_modes(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+    tty_restore_modes(true);
 }
 
 void terminal_note_resize() { resize_pending = true; }
-
-void terminal_restore_from_signal() {
-    if (modes_saved) set_terminal_modes(STDIN_FILENO, TCSAFLUSH, &saved_modes);
-    if (!terminal.Started) return;
-    if (child_has_terminal) terminal_write(lend_text, lend_length);
-    else terminal_write(restore_text, restore_length);
-}
-
-void terminal_end_from_signal() {
-    child_has_terminal = 0;
-    terminal_restore_from_signal();
-}
-
-void terminal_write(const char* text, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(STDOUT_FILENO, text, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text += n;
-        length -= static_cast<size_t>(n);
-    }
-}

@@ -353,6 +353,24 @@ TEST_F(MainLoop, ExtendedKeyWithoutCompanionOnlyBeeps) {
     EXPECT_EQ(events({"pointer", "clear", "screen image", "beep", "present"}), (std::vector<std::string>{"beep"}));
 }
 
+// The platform sends the screen and waits only at a pass's end: once a pass,
+// after the key was served and its page painted; a pass that ends the menu
+// never gets there.
+TEST_F(MainLoop, APassEndsOnceAfterItsKeyIsServed) {
+    sim::write_file("C:\\MENU\\2", page_file({{"Second", "", ""}}));
+    start();
+    const std::vector<std::string> order = {"present", "pointer show", "end of pass"};
+    pc().Log.clear();
+    ASSERT_EQ(press(0, 77), -1);
+    EXPECT_EQ(events(order), (std::vector<std::string>{"present 2 mode 64", "pointer show", "end of pass"}));
+    pc().Log.clear();
+    ASSERT_EQ(pass(), -1);
+    EXPECT_EQ(events(order), (std::vector<std::string>{"end of pass"}));
+    const int ended = pc().PassesEnded;
+    EXPECT_EQ(press('x', 0x2D), 0);
+    EXPECT_EQ(pc().PassesEnded, ended);
+}
+
 TEST_F(MainLoop, PagingLoadsAndPaintsOnlyTheMenu) {
     sim::write_file("C:\\MENU\\2", page_file({{"Second", "", ""}}));
     start();

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Input that must start nothing: a key whose bytes a slow link parts, a paste,
-the second click of a double click.
+the second click of a double click; and page keys typed ahead, which must cost
+no more than the page they end on.
 
 Every letter a..q of page 1 is an entry that the recording COMSPEC would log,
 so a key read as letters leaves a record. The menu runs on a bare
@@ -171,6 +172,59 @@ def case_tmux_parted_alt_letters(s):
     s.wait_text(4, 9, SECOND_PAGE_TITLE)
 
 
+# ----- keys typed ahead -------------------------------------------------------
+
+BURST_PAGES = 20  # Right keys in one write: from page 1 to page 21
+
+
+def page_title(number):
+    """A title that differs from every other page's in every cell."""
+    return chr(ord("A") + number - 1) * 10
+
+
+def lettered_pages(s):
+    """Pages 1..BURST_PAGES + 1, each with one entry titled by page_title."""
+    for number in range(1, BURST_PAGES + 2):
+        with open(os.path.join(s.home, str(number)), "wb") as f:
+            f.write(page_bytes(s.kesta, [(page_title(number).encode(), b"D:\\Home", b"MARK")]))
+
+
+def output_after(s, data, needle):
+    """Sends data and returns every byte the menu sent from then until needle
+    has come and the terminal has been quiet for half a second after it."""
+    mark = s.mark()
+    s.raw(data)
+    deadline = time.monotonic() + TIMEOUT
+    while needle not in s.shown_since(mark):
+        check(time.monotonic() < deadline, "timed out waiting for %r\n%s" % (needle, s.snapshot()))
+        time.sleep(0.02)
+    length = s.mark()
+    while True:
+        time.sleep(0.5)
+        if s.mark() == length:
+            return s.shown_since(mark)
+        length = s.mark()
+
+
+def case_pty_typed_ahead_pages(s):
+    deadline = time.monotonic() + TIMEOUT
+    while page_title(1).encode() not in s.shown_since(0):
+        check(time.monotonic() < deadline, "the menu never showed page 1\n" + s.snapshot())
+        time.sleep(0.02)
+    # One repaint: a single Right, page 1 to page 2, and back.
+    one_page = len(output_after(s, b"\x1b[C", page_title(2).encode()))
+    output_after(s, b"\x1b[D", page_title(1).encode())
+    # The burst ends on its last page, and what it sends is about one repaint:
+    # painting every page in between would be BURST_PAGES of them.
+    burst = output_after(s, b"\x1b[C" * BURST_PAGES, page_title(BURST_PAGES + 1).encode())
+    check(len(burst) <= 3 * one_page,
+          "%d Right keys typed ahead sent %d bytes; one page's repaint is %d" % (BURST_PAGES, len(burst), one_page))
+    painted = [n for n in range(2, BURST_PAGES + 1) if page_title(n).encode() in burst]
+    check(len(painted) <= 2, "the pages in between were painted: %r" % painted)
+    check(s.shown_since(max(0, s.mark() - 4096)).rfind(page_title(BURST_PAGES + 1).encode()) >= 0,
+          "the burst did not end on page %d\n%s" % (BURST_PAGES + 1, s.snapshot()))
+
+
 # ----- pastes ----------------------------------------------------------------
 
 PASTES = (b"xabc", b"a hello", b"!\r")
@@ -284,6 +338,7 @@ def companion_options():
 
 CASES = {
     "pty_parted_keys": (case_pty_parted_keys, PtySession, {"prepare": letter_pages}),
+    "pty_typed_ahead_pages": (case_pty_typed_ahead_pages, PtySession, {"prepare": lettered_pages}),
     "tmux_parted_keys": (case_tmux_parted_keys, Session, {"prepare": letter_pages}),
     "tmux_parted_alt_over_ssh": (case_tmux_parted_alt_letters, Session,
                                  {"prepare": letter_pages, "env": {"SSH_CONNECTION": "192.0.2.1 50000 192.0.2.2 22"}}),

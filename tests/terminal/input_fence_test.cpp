@@ -15,15 +15,7 @@
 
 #include "core/pc_keys.h"
 #include "platform/terminal/terminal_input.h"
-#include "platform/terminal/terminal_screen.h"
-
-// The screen side of the platform, reduced to what input needs: the screen is
-// up, and what the input layer sends to the terminal is recorded.
-TerminalScreen terminal;
-static std::string sent_to_terminal;
-void terminal_update() {}
-void terminal_close() {}
-void terminal_write(const char* bytes, size_t length) { sent_to_terminal.append(bytes, length); }
+#include "platform/terminal/tty.h"
 
 namespace {
 
@@ -35,20 +27,19 @@ class InputFence : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-        saved_stdin = dup(STDIN_FILENO);
-        ASSERT_EQ(dup2(ends[1], STDIN_FILENO), STDIN_FILENO);
-        memset(&input, 0, sizeof input);
-        memset(&terminal, 0, sizeof terminal);
-        terminal.Started = true;
-        terminal.HasMouse = true;
-        input.Decoder.Utf8Input = true;
-        input.EscapeWaitMs = LocalEscapeWaitMs;
-        input.EscapeWaitChosen = true;
-        sent_to_terminal.clear();
+        // The device reads and writes one end; the test is the terminal at the other.
+        terminal.Tty.In = terminal.Tty.Out = ends[1];
+        terminal.Input = TerminalInput{};
+        terminal.Screen = TerminalScreen{};
+        terminal.Screen.Started = true;
+        terminal.Screen.HasMouse = true;
+        terminal.Input.Decoder.Utf8Input = true;
+        terminal.Input.EscapeWaitMs = LocalEscapeWaitMs;
+        terminal.Input.EscapeWaitChosen = true;
     }
     void TearDown() override {
-        dup2(saved_stdin, STDIN_FILENO);
-        close(saved_stdin);
+        terminal.Tty.In = STDIN_FILENO;
+        terminal.Tty.Out = STDOUT_FILENO;
         close(ends[0]);
         close(ends[1]);
     }
@@ -59,52 +50,59 @@ protected:
     // What is still waiting to be read: what a child would get.
     std::string unread() {
         std::string bytes;
-        struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
+        struct pollfd fd = {ends[1], POLLIN, 0};
         char byte;
-        while (poll(&fd, 1, 0) > 0 && read(STDIN_FILENO, &byte, 1) == 1) bytes += byte;
+        while (poll(&fd, 1, 0) > 0 && read(ends[1], &byte, 1) == 1) bytes += byte;
         return bytes;
     }
     int ends[2] = {-1, -1};
-    int saved_stdin = -1;
+    // What the input layer sent to the terminal.
+    std::string sent() {
+        std::string bytes;
+        struct pollfd fd = {ends[0], POLLIN, 0};
+        char byte;
+        while (poll(&fd, 1, 0) > 0 && read(ends[0], &byte, 1) == 1) bytes += byte;
+        return bytes;
+    }
 };
 
 TEST_F(InputFence, ReleaseAfterThePressIsDroppedAndKeysAreKept) {
     type(Press);
     input_poll();
-    ASSERT_EQ(input.LeftPresses, 1);
-    input.LeftPresses = 0;  // the menu took the click
+    ASSERT_EQ(terminal.Input.LeftPresses, 1);
+    terminal.Input.LeftPresses = 0;  // the menu took the click
     // Before the terminal saw reporting switched off: the release, a key, and
     // the answer to the request; then what the user types for the child.
     type(std::string(Release) + "k" + Answer + "zz");
     EXPECT_TRUE(input_fence());
-    EXPECT_EQ(sent_to_terminal, "\033[c");
-    EXPECT_EQ(input.LeftPresses, 0);
-    ASSERT_EQ(input.KeyCount, 1);
-    EXPECT_EQ(input.Keys[0].Character, 'k');
-    EXPECT_FALSE(input.ButtonDown);
+    EXPECT_EQ(sent(), "\033[c");
+    EXPECT_EQ(terminal.Input.LeftPresses, 0);
+    ASSERT_EQ(terminal.Input.KeyCount, 1);
+    EXPECT_EQ(terminal.Input.Keys[0].Character, 'k');
+    EXPECT_FALSE(terminal.Input.ButtonDown);
     EXPECT_EQ(unread(), "zz");
 }
 
 TEST_F(InputFence, PressAndReleaseInOneBurst) {
     type(std::string(Press) + Release + Press + Release);  // a quick double click
     input_poll();
-    EXPECT_EQ(input.LeftPresses, 1);  // one event at a time: the rest waits unread
+    EXPECT_EQ(terminal.Input.LeftPresses, 1);  // one event at a time: the rest waits unread
     type(std::string(Answer) + "ls\r");
     EXPECT_TRUE(input_fence());
-    EXPECT_EQ(input.LeftPresses, 1);
-    EXPECT_EQ(input.KeyCount, 0);
+    EXPECT_EQ(terminal.Input.LeftPresses, 1);
+    EXPECT_EQ(terminal.Input.KeyCount, 0);
     EXPECT_EQ(unread(), "ls\r");
 }
 
 TEST_F(InputFence, NothingIsAskedWithNoButtonDown) {
     type(std::string(Press) + Release);
     input_poll();
-    input.LeftPresses = 0;  // the menu took the click
+    terminal.Input.LeftPresses = 0;  // the menu took the click
     input_poll();
-    EXPECT_FALSE(input.ButtonDown);
+    EXPECT_FALSE(terminal.Input.ButtonDown);
     type("sx\n");  // typed ahead for the child the menu starts
     EXPECT_TRUE(input_fence());
-    EXPECT_EQ(sent_to_terminal, "");
+    EXPECT_EQ(sent(), "");
     EXPECT_EQ(unread(), "sx\n");
 }
 
@@ -113,7 +111,7 @@ TEST_F(InputFence, ATerminalThatNeverAnswers) {
     input_poll();
     type(Release);
     EXPECT_FALSE(input_fence());
-    EXPECT_EQ(input.KeyCount, 0);
+    EXPECT_EQ(terminal.Input.KeyCount, 0);
     EXPECT_EQ(unread(), "");
 }
 
@@ -122,10 +120,10 @@ TEST_F(InputFence, ATerminalThatNeverAnswers) {
 TEST_F(InputFence, TheSecondClickOfADoubleClickIsHeldBackFromTheChild) {
     type(std::string(Press) + Release);
     input_poll();
-    ASSERT_EQ(input.LeftPresses, 1);
-    input.LeftPresses = 0;  // the menu took the click and starts its command
+    ASSERT_EQ(terminal.Input.LeftPresses, 1);
+    terminal.Input.LeftPresses = 0;  // the menu took the click and starts its command
     input_poll();           // the release
-    ASSERT_FALSE(input.ButtonDown);
+    ASSERT_FALSE(terminal.Input.ButtonDown);
     std::thread second([this] {
         usleep(100 * 1000);
         type(std::string(Press) + Release + Answer + "zz");
@@ -133,22 +131,22 @@ TEST_F(InputFence, TheSecondClickOfADoubleClickIsHeldBackFromTheChild) {
     input_hold_clicks();
     EXPECT_TRUE(input_fence());
     second.join();
-    EXPECT_EQ(sent_to_terminal, "\033[c");
-    EXPECT_EQ(input.LeftPresses, 0);
-    EXPECT_EQ(input.KeyCount, 0);
+    EXPECT_EQ(sent(), "\033[c");
+    EXPECT_EQ(terminal.Input.LeftPresses, 0);
+    EXPECT_EQ(terminal.Input.KeyCount, 0);
     EXPECT_EQ(unread(), "zz");
 }
 
 TEST_F(InputFence, AKeyStartsItsCommandWithoutAHold) {
     type(std::string(Press) + Release + "a");  // a click, then the key that starts a command
     input_poll();
-    input.LeftPresses = 0;
+    terminal.Input.LeftPresses = 0;
     input_poll();
-    ASSERT_EQ(input.KeyCount, 1);
+    ASSERT_EQ(terminal.Input.KeyCount, 1);
     input_hold_clicks();
     type("ls\r");
     EXPECT_TRUE(input_fence());
-    EXPECT_EQ(sent_to_terminal, "");
+    EXPECT_EQ(sent(), "");
     EXPECT_EQ(unread(), "ls\r");
 }
 
@@ -177,7 +175,7 @@ TEST_F(InputFence, ARightArrowPartedByTheLinkPages) {
     EXPECT_EQ(input_pop_key(), ScanEscape << 8 | 0x1B);
     type("[C");
     EXPECT_EQ(input_pop_key(), ScanRight << 8);
-    EXPECT_EQ(input.KeyCount, 0);
+    EXPECT_EQ(terminal.Input.KeyCount, 0);
     EXPECT_EQ(unread(), "");
 }
 
@@ -187,19 +185,19 @@ TEST_F(InputFence, APasteWithoutItsEndEndsAfterAQuiet) {
     for (int i = 0; i < 3; ++i) input_poll();
     type("x");
     input_poll();
-    EXPECT_EQ(input.KeyCount, 0);
+    EXPECT_EQ(terminal.Input.KeyCount, 0);
     usleep((PasteQuietMs + 100) * 1000);
     type("b");
     input_poll();
-    ASSERT_EQ(input.KeyCount, 1);
-    EXPECT_EQ(input.Keys[0].Character, 'b');
+    ASSERT_EQ(terminal.Input.KeyCount, 1);
+    EXPECT_EQ(terminal.Input.Keys[0].Character, 'b');
 }
 
 TEST_F(InputFence, RepliesAndStrayReleasesAreNoKeysOrClicks) {
     type(std::string(Release) + Answer + "\033[<2;70;21m");
     for (int i = 0; i < 3; ++i) input_poll();
-    EXPECT_EQ(input.KeyCount, 0);
-    EXPECT_EQ(input.LeftPresses + input.RightPresses, 0);
+    EXPECT_EQ(terminal.Input.KeyCount, 0);
+    EXPECT_EQ(terminal.Input.LeftPresses + terminal.Input.RightPresses, 0);
 }
 
 }  // namespace
