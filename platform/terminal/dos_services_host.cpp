@@ -226,7 +226,9 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
     argv.push_back(nullptr);
     const std::string directory = dos.Drives.HostDirectory[dos.Drives.Default];
 
+    terminal.ChildKeepsScreen = exec_runs_companion(tail);
     int failure = run_child(program.c_str(), argv.data(), directory.c_str());
+    terminal.ChildKeepsScreen = false;
     return failure != 0 ? dos_error_from_errno(failure) : 0;
 }
 

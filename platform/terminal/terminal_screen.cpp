@@ -226,6 +226,17 @@ void draw_child_screen() {
     renderer_forget(renderer);
 }
 
+// The screen the companion starts on: the menu's cells in their colours and its
+// cursor, as the last update left them. Only the attributes and the character
+// set go back to plain, so that the child's own output does not start in the
+// style of the last cell drawn.
+void leave_screen_to_child() {
+    renderer_reset_style(renderer, output);
+    renderer_end_line_drawing(renderer, output);
+    flush_output();
+    renderer_forget(renderer);
+}
+
 void start_screen() {
     enter_raw_mode();
     terminal.Started = true;
@@ -421,7 +432,8 @@ void terminal_before_child() {
     flush_output();
     child_has_terminal = 1;  // the modes are the child's from here on
     input_fence();  // still in raw mode, so that the answer is not held for a line
-    draw_child_screen();
+    if (terminal.ChildKeepsScreen) leave_screen_to_child();
+    else draw_child_screen();
     if (modes_saved) set_terminal_modes(STDIN_FILENO, TCSADRAIN, &saved_modes);
 }
 
@@ -446,7 +458,15 @@ void terminal_resume() {
 void terminal_child_screen_again() {
     if (!terminal.Started) return;
     output_append(output, enter_screen);
-    draw_child_screen();
+    if (terminal.ChildKeepsScreen) {
+        // The stop showed the cursor and the user's screen meanwhile.
+        cursor_state = CursorState::Unknown;
+        terminal.RedrawAll = true;
+        terminal_update();
+        leave_screen_to_child();
+    } else {
+        draw_child_screen();
+    }
 }
 
 void terminal_close() {

@@ -25,6 +25,11 @@ struct TerminalScreen {
     // are the terminal's, less these.
     int16_t OriginRow, OriginColumn;
     bool TooSmall;                // the terminal cannot show 80 x 25: a note says so instead
+    // The child about to run is the companion: it gets the menu's screen as it
+    // is, cells in their colours and the cursor as the menu has it (hidden), as
+    // on a PC, where video memory passes from one program to the next. Other
+    // children get it in the terminal's own colours with the cursor shown.
+    bool ChildKeepsScreen;
 };
 
 extern TerminalScreen terminal;
@@ -41,9 +46,10 @@ void terminal_open();
 // puts the menu's screen on the terminal.
 void terminal_update();
 
-// Around a child: the terminal in its normal modes on the same screen buffer,
-// and back; the first update afterwards measures the terminal again (the child
-// may have seen it resized) and redraws every cell.
+// Around a child: the terminal in its normal modes on the same screen buffer
+// (drawn as ChildKeepsScreen says), and back; the first update afterwards
+// measures the terminal again (the child may have seen it resized) and redraws
+// every cell.
 void terminal_before_child();
 void terminal_after_child();
 
