@@ -87,6 +87,26 @@ def tmux_case(name):
     return run
 
 
+def case_tmux_stop_and_fg(s):
+    # The menu as a job of bash: Ctrl-Z stops the companion and the menu, and
+    # after fg the companion has the menu's screen again as it first had it.
+    s.start_from_shell()
+    s.wait_text(25, 70, "PAGE 1")
+    start_child(s, "F2", "TALVERN 1 60/writedata", lambda k: s.keys(k))
+    s.wait_for("the child's first output", lambda: s.flag("pane_title") == "child-starts")
+    s.keys("C-z")
+    s.wait_for("the shell to report the stopped job", lambda: "Stopped" in s.snapshot())
+    check_equal(s.flag("cursor_flag"), "1", "the cursor at the shell")
+    s.keys("fg", "Enter")
+    s.wait_text(4, 9, "Alpha game")  # drawn after the border, in the same write
+    check_menu_colours(s, "after fg")
+    check_equal(s.flag("cursor_flag"), "0", "cursor shown under the companion after fg")
+    let_go(s)
+    s.wait_text(4, 9, "Alpha game")
+    s.keys("Right")
+    s.wait_text(25, 70, "PAGE 2")
+
+
 PTY_KEYS = {"F2": b"\x1bOQ"}  # as tmux-256color's terminal sends it
 
 
@@ -121,13 +141,15 @@ CASES = {
     "tmux_writedata": (tmux_case("writedata"), Session),
     "tmux_messages": (tmux_case("messages"), Session),
     "pty_cursor": (case_pty_cursor, PtySession),
+    "tmux_stop_and_fg": (case_tmux_stop_and_fg, Session),
 }
+SHELL_CASES = ("tmux_stop_and_fg",)  # the menu as a job of an interactive bash
 
 
 def main():
     kesta, name = os.path.abspath(sys.argv[1]), sys.argv[2]
     run, kind = CASES[name]
-    session = kind(kesta, "handover-" + name, recorder=HOLDER, prepare=with_companion)
+    session = kind(kesta, "handover-" + name, recorder=HOLDER, prepare=with_companion, shell=name in SHELL_CASES)
     try:
         run(session)
     finally:
