@@ -185,6 +185,17 @@ void draw_child_screen() {
     renderer_forget(renderer);
 }
 
+// The screen the companion starts on: the menu's cells in their colours and its
+// cursor, as the last update left them. Only the attributes and the character
+// set go back to plain, so that the child's own output does not start in the
+// style of the last cell drawn.
+void leave_screen_to_child() {
+    renderer_reset_style(renderer, output);
+    renderer_end_line_drawing(renderer, output);
+    flush_output();
+    renderer_forget(renderer);
+}
+
 void start_screen() {
     tty_enter_raw_mode();
     set_started(true);
@@ -370,7 +381,8 @@ void terminal_before_child() {
     flush_output();
     tty_note_child_has_terminal(true);  // the modes are the child's from here on
     input_fence();  // still in raw mode, so that the answer is not held for a line
-    draw_child_screen();
+    if (terminal.Screen.ChildKeepsScreen) leave_screen_to_child();
+    else draw_child_screen();
     tty_restore_modes(false);
 }
 
@@ -388,7 +400,15 @@ void terminal_after_child() {
 void terminal_child_screen_again() {
     if (!terminal.Screen.Started) return;
     output_append(output, enter_screen);
-    draw_child_screen();
+    if (terminal.Screen.ChildKeepsScreen) {
+        // The stop showed the cursor and the user's screen meanwhile.
+        cursor_state = CursorState::Unknown;
+        terminal.Screen.RedrawAll = true;
+        terminal_update();
+        leave_screen_to_child();
+    } else {
+        draw_child_screen();
+    }
 }
 
 void terminal_close() {

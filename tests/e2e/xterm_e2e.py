@@ -57,8 +57,12 @@ CHILD = '"$PYTHON" "$RECORD_CHILD" --log "$W/child" --until q --total 30'
 SET_MODES = r"\033[?1h\033=\033[?2004h\033[?1004h\033[?1003h\033[?1007h"
 QUERY = '"$PYTHON" "$RECORD_CHILD" --query --total 10 --log "$W/modes-child"'
 assert RECORDER.count('case "$2" in\n') == 1
+# With COMPANION_QUERIES set the companion's runs ask for the modes too and then
+# read the terminal until "q", so that the screen they were given can be printed.
+COMPANION_QUERY = '"$PYTHON" "$RECORD_CHILD" --query --until q --total 30 --log "$W/companion"'
 XRECORDER = RECORDER.replace('case "$2" in\n', 'case "$2" in\nREC*) exec %s ;;\n' % CHILD
-                             + "SETMODES*) printf '%s' ;;\n" % SET_MODES + "QUERY*) exec %s ;;\n" % QUERY) + (
+                             + "SETMODES*) printf '%s' ;;\n" % SET_MODES + "QUERY*) exec %s ;;\n" % QUERY
+                             + 'TALVERN*) if [ -n "$COMPANION_QUERIES" ]; then exec %s; fi ;;\n' % COMPANION_QUERY) + (
     'if [ $# -eq 0 ] && [ -n "$SHELL_RECORDS" ]; then exec %s; fi\n' % CHILD)
 
 XWRAPPER = """#!/bin/sh
@@ -460,6 +464,23 @@ def companion_case(key, scan):
     return run
 
 
+def case_companion_screen(s):
+    # The companion starts on the menu's screen in its colours, and xterm's
+    # cursor is hidden as it asks (an ordinary program's is shown: child_modes).
+    s.wait_menu()
+    s.keys("F2")
+    s.wait_for("the companion to read its terminal", lambda: "\nready" in s.file("companion")
+               if os.path.exists(os.path.join(s.work, "companion")) else False)
+    screen = s.screen()
+    corner, title = screen[0][0], screen[3][8]
+    check_equal((corner.ch, corner.bg), ("\u2554", 4), "the border's corner on blue under the companion")
+    check_equal((title.ch, title.fg, title.bold), ("R", 3, True), "the first title in yellow under the companion")
+    s.keys("q")
+    s.wait_for("the companion to end on q", lambda: "\nend " in s.file("companion"))
+    check_equal(s.modes("companion").get(25), "2", "xterm's visible-cursor mode (2: reset) as the companion starts")
+    s.wait_menu()
+
+
 def double_click_case(row, column, what):
     # The real talvern: the second click of the pair must not dismiss it.
     def run(s):
@@ -526,6 +547,7 @@ CASES = {
     "exit_button": (case_exit_button, {}),
     "function_key": (companion_case("F1", 0x3B), {"prepare": with_companion}),
     "alt_letter": (companion_case("alt+a", 0x1E), {"prepare": with_companion}),
+    "companion_screen": (case_companion_screen, {"prepare": with_companion, "env": {"COMPANION_QUERIES": "1"}}),
     "restore": (case_restore, {}),
     "restore_meta_set": (case_restore, {"resources": ["metaSendsEscape: true"]}),
     "double_click_messages": (double_click_case(*MESSAGES_BUTTON, "the messages button"),
