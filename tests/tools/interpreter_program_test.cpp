@@ -464,6 +464,18 @@ TEST(Interpreter, RunsWithoutAUsableTmpdir) {
     }
 }
 
+// A /C line, which is how the menu starts every entry, runs with no line
+// editor and no shared C++ library mapped: kesta-cmd's own map, read by the
+// line's shell (its parent), names only the C library and the loader.
+TEST(Interpreter, SlashCLoadsNoLineEditor) {
+    TempFolder test_folder;
+    ProgramResult r = run_program(KESTA_CMD, {"/C", "cat /proc/$PPID/maps"}, test_folder.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(contains(r.out, "kesta-cmd")) << "the map is kesta-cmd's";
+    for (const char* library : {"libreadline", "libstdc++", "libtinfo", "libgcc_s"})
+        EXPECT_FALSE(contains(r.out, library)) << library;
+}
+
 // What a seccomp filter takes away from kesta-cmd and all it starts, to
 // reach each of the places its state can live in.
 enum class Refused {
