@@ -195,6 +195,7 @@ int main(int argc, char** argv) {
         if (exit_request(line, 0, &status)) {
             // EXIT [N] leaves with N, or 0, as the shell's exit does.
         } else if (!split_words(line).empty()) {
+            state.last_line = true;
             status = run_line(state, line);
         }
         // Nothing follows the line: the session's copy of the environment

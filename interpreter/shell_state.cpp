@@ -56,8 +56,19 @@ int run_program(const ShellState& state, const std::vector<std::string>& argumen
     std::vector<char*> argv = pointers(arguments);
     std::vector<char*> envp = pointers(state.environment);
     static const int Defaults[] = {SIGINT, SIGQUIT};
+    const char* program = arguments[0] == "kesta-cmd" ? "/bin/sh" : arguments[0].c_str();
+    if (state.last_line) {
+        // Nothing of kesta-cmd is left to run after the line: one process
+        // fewer between the menu's key and the program.
+        for (int number : Defaults) signal(number, SIG_DFL);
+        fflush(nullptr);
+        execve(program, argv.data(), envp.data());
+        const int failure = errno;
+        fprintf(stderr, "kesta-cmd: %s: %s\n", escaped(arguments[0]).c_str(), strerror(failure));
+        return failure == ENOENT ? 127 : 126;
+    }
     ChildLaunch launch;
-    launch.Program = arguments[0] == "kesta-cmd" ? "/bin/sh" : arguments[0].c_str();
+    launch.Program = program;
     launch.Arguments = argv.data();
     launch.Environment = envp.data();
     launch.DefaultSignals = Defaults;
