@@ -473,8 +473,12 @@ TEST(Interpreter, SlashCLoadsNoLineEditor) {
     ProgramResult r = run_cmd_with({"LD_DEBUG=libs"}, {"/C", "true"}, test_folder.path());
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(contains(r.err, "find library=libc.so")) << "the loader named what it loaded: " << r.err;
-    for (const char* library : {"libreadline", "libstdc++", "libtinfo", "libgcc_s"})
-        EXPECT_FALSE(contains(r.err, library)) << library;
+    std::vector<const char*> absent{"libreadline", "libtinfo"};
+#if !defined(__SANITIZE_ADDRESS__)
+    // A sanitized build's runtime brings the C++ library in itself.
+    absent.insert(absent.end(), {"libstdc++", "libgcc_s"});
+#endif
+    for (const char* library : absent) EXPECT_FALSE(contains(r.err, library)) << library;
 }
 
 // What a /C line ends with is what kesta-cmd ends with, as for "sh -c": a
