@@ -11,8 +11,12 @@ fzf: Page Down through 2,000 lines), click latency (kesta only: the peers take
 no clicks in this setup) and peak resident memory; for kesta also the bytes of
 a clock tick of one digit and of one where the tens of the seconds change too
 (no peer shows a clock); for kesta alone also the CPU of a Right key onto a page with no file,
-in a home that holds 100,000 other files (1,000 with --quick). Run from the
-repository root after building:
+in a home that holds 100,000 other files (1,000 with --quick), and the stat
+calls of a page change in a home 24 folders deep. Beside sh -c, the time from
+the key to the main of a small C child that the entry starts (through the menu
+and kesta-cmd /C; sh -c is started from here), and from that child's exit to
+the menu repainted. With a 1 MB environment, the first paint of every program,
+fzf's too where it is installed. Run from the repository root after building:
 
     python3 bench/menu_bench.py [--build DIR] [--idle SECONDS] [--rounds N] [--starts N] [--quick]
 
@@ -46,16 +50,16 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 class Pty:
     """A program on the slave side of a fresh 80 x 25 pseudo-terminal."""
 
-    def __init__(self, argv, cwd=None, env=None):
+    def __init__(self, argv, cwd=None, env=None, stdin=None):
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.chunks = []  # (time, bytes)
         self.lock = threading.Lock()
         self.start = time.monotonic()
         self.proc = subprocess.Popen(
-            argv, cwd=cwd, env=env, stdin=slave, stdout=slave, stderr=slave,
+            argv, cwd=cwd, env=env, stdin=slave if stdin is None else stdin, stdout=slave, stderr=slave,
             start_new_session=True,
-            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+            preexec_fn=lambda: fcntl.ioctl(1, termios.TIOCSCTTY, 0))
         os.close(slave)
         self.done = False
         self.reader = threading.Thread(target=self._read, daemon=True)
@@ -178,9 +182,9 @@ def programs(args):
     return found
 
 
-def first_paint(argv, cwd, env):
+def first_paint(argv, cwd, env, stdin=None):
     """(ms, bytes) from the start to the end of the first burst of output."""
-    p = Pty(argv, cwd=cwd, env=env)
+    p = Pty(argv, cwd=cwd, env=env, stdin=stdin)
     try:
         end, nbytes = p.burst_after(p.start, timeout=5)
         return ((end - p.start) * 1000 if end else None), nbytes
@@ -383,6 +387,202 @@ def missing_pages(build, env, keys, other_files):
         finally:
             p.close()
 
+CHILD_SOURCE = r"""
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+/* Writes the CLOCK_MONOTONIC time of its main, then of its exit, to $BENCH_TIMES. */
+static void stamp(FILE* f) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    fprintf(f, "%lld.%09ld\n", (long long)t.tv_sec, t.tv_nsec);
+}
+int main(void) {
+    FILE* f = fopen(getenv("BENCH_TIMES"), "a");
+    if (!f) return 1;
+    stamp(f);
+    fflush(f);
+    stamp(f);
+    return fclose(f) != 0;
+}
+"""
+
+
+def build_child(folder):
+    """The child every launch row starts: a C program that notes when its main
+    ran and when it left (Python's time.monotonic reads the same clock)."""
+    source = os.path.join(folder, "benchchild.c")
+    with open(source, "w") as f:
+        f.write(CHILD_SOURCE)
+    program = os.path.join(folder, "benchchild")
+    subprocess.run(["cc", "-O2", "-o", program, source], check=True)
+    os.unlink(source)
+    return program
+
+
+def read_stamps(path):
+    try:
+        with open(path) as f:
+            return [float(line) for line in f if line.strip()]
+    except OSError:
+        return []
+
+
+def median(values):
+    values = sorted(v for v in values if v is not None)
+    return values[len(values) // 2] if values else None
+
+
+def bench_home(build, folder):
+    """A copy of the demo's page files in folder, page 1 given an entry q that
+    starts the bench child from D:\\ (folder)."""
+    demo = os.path.join(build, "demo")
+    for name in os.listdir(demo):
+        source = os.path.join(demo, name)
+        if os.path.isfile(source):
+            shutil.copy(source, folder)
+    subprocess.run([os.path.join(build, "tools", "kesta-page"), "set", folder, "1", "q", "--title", "Bench child",
+                    "--dir", "D:\\", "--command", "benchchild"], check=True, stdout=subprocess.DEVNULL,
+                   env=dict(os.environ, KESTA_DRIVES="D=" + folder))
+
+
+def launches(build, env, rounds):
+    """key -> the child's main, through the menu and kesta-cmd /C, beside
+    sh -c starting the same child from here; and the child's exit -> the
+    menu repainted (its mouse reporting back on and its screen written)."""
+    import tempfile
+    res = {}
+    with tempfile.TemporaryDirectory(prefix="kesta-bench-") as home:
+        bin_folder = os.path.join(home, "bin")
+        os.mkdir(bin_folder)
+        build_child(bin_folder)
+        bench_home(build, home)
+        times = os.path.join(home, "times")
+        path = bin_folder + ":" + env.get("PATH", "/usr/bin:/bin")
+        cenv = dict(env, PATH=path, BENCH_TIMES=times)
+        kenv = dict(cenv, KESTA_DRIVES="D=" + home)
+        p = Pty([os.path.join(build, "kesta")], cwd=home, env=kenv)
+        lat, back, shell = [], [], []
+        try:
+            p.burst_after(p.start, timeout=5)
+            # Rounds of one start each way, one after the other, so that a busy
+            # moment of the machine falls on both alike.
+            for _ in range(rounds):
+                # sh -c, the way a menu built on the shell starts an entry,
+                # through posix_spawn (vfork): as little of this Python's own
+                # cost as can be.
+                if os.path.exists(times):
+                    os.unlink(times)
+                os.chdir(home)
+                t0 = time.monotonic()
+                pid = os.posix_spawn("/bin/sh", ["sh", "-c", "benchchild"], cenv)
+                os.waitpid(pid, 0)
+                os.chdir(ROOT)
+                stamps = read_stamps(times)
+                if stamps:
+                    shell.append((stamps[0] - t0) * 1000)
+                    os.unlink(times)
+                time.sleep(0.15)
+                sent = p.send(b"q")
+                repainted = p.bytes_seen(sent, MOUSE_ON)
+                end, _ = p.burst_after(repainted or sent, timeout=2)
+                stamps = read_stamps(times)
+                if len(stamps) == 2:
+                    lat.append((stamps[0] - sent) * 1000)
+                    if end:
+                        back.append((end - stamps[1]) * 1000)
+            p.send(b"x")
+            time.sleep(0.1)
+        finally:
+            p.close()
+        res["sh -c"] = {"key -> child main ms": median(shell)}
+        res["kesta"] = {"key -> child main ms": median(lat), "child exit -> menu ms": median(back)}
+    return res
+
+
+def big_environment(env, size=1 << 20):
+    """env with about size bytes more in 1 KB variables, as a session that
+    exported a lot (or a desktop that did) hands its programs."""
+    big = dict(env)
+    value = "v" * 1000
+    for i in range(size // 1024):
+        big["BENCH_FILL_%05d" % i] = value
+    return big
+
+
+def startups_with_big_environment(args, found):
+    """The first paint with a 1 MB environment, for every program, fzf too;
+    one start of each in turn, round after round."""
+    import tempfile
+    # fzf is started here on a short list of its own, not on the 2,000 lines
+    # that its page keys run through.
+    starts = [(name, argv, cwd, big_environment(env)) for name, argv, cwd, env, *_ in found if name != "fzf"]
+    items = None
+    if shutil.which("fzf"):
+        items = tempfile.TemporaryFile()
+        items.write("\n".join("Program number %d of the demo page" % (i + 1) for i in range(17)).encode())
+        items.flush()
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        starts.append(("fzf", ["fzf", "--height=100%"], None, big_environment(env)))
+    else:
+        print("fzf: not installed (apt-get install fzf)", file=sys.stderr)
+    paints = {name: [] for name, _, _, _ in starts}
+    try:
+        for _ in range(args.starts * 2):
+            for name, argv, cwd, env in starts:
+                stdin = None
+                if name == "fzf":
+                    items.seek(0)
+                    stdin = items
+                paints[name].append(first_paint(argv, cwd, env, stdin=stdin)[0])
+    finally:
+        if items is not None:
+            items.close()
+    return {name: median(values) for name, values in paints.items()}
+
+
+def deep_home_stats(build, env, keys, components=24):
+    """stat calls (stat, lstat, fstat, newfstatat, statx)
+    per page change in a home that is components folders deep from the root,
+    short enough (one letter each) to be the current directory of C:."""
+    import tempfile
+    if not shutil.which("strace"):
+        print("strace: not installed: no stat count", file=sys.stderr)
+        return None
+    base = tempfile.mkdtemp(prefix="kd", dir="/tmp")  # two components
+    try:
+        home = base
+        for i in range(components - 2):
+            home = os.path.join(home, chr(ord("a") + i % 26))
+        os.makedirs(home)
+        bench_home(build, home)
+        kenv = dict(env, KESTA_DRIVES="")
+        p = Pty([os.path.join(build, "kesta")], cwd=home, env=kenv)
+        try:
+            p.burst_after(p.start, timeout=5)
+            out = os.path.join(base, "strace.out")
+            tracer = subprocess.Popen(["strace", "-c", "-e", "trace=stat,lstat,fstat,newfstatat,statx", "-o", out, "-p", str(p.proc.pid)],
+                                      stderr=subprocess.DEVNULL)
+            time.sleep(0.5)  # attached
+            for i in range(keys):  # Right and Left: pages 1 and 2 in turn
+                p.burst_after(p.send(b"\x1bOC" if i % 2 == 0 else b"\x1bOD"), timeout=2)
+            time.sleep(0.2)
+            tracer.send_signal(signal.SIGINT)
+            tracer.wait(timeout=5)
+            total = 0
+            with open(out) as f:
+                for line in f:
+                    fields = line.split()
+                    if len(fields) >= 5 and fields[-1] != "total" and fields[3].isdigit():
+                        total += int(fields[3])
+            p.send(b"x")
+            time.sleep(0.1)
+            return total / keys
+        finally:
+            p.close()
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -395,7 +595,8 @@ def main():
     if args.quick:
         args.idle, args.rounds, args.starts = 1.5, 3, 1
     results = {}
-    for name, argv, cwd, env, nk, qk, pk in programs(args):
+    found = programs(args)
+    for name, argv, cwd, env, nk, qk, pk in found:
         results[name] = measure(name, argv, cwd, env, nk, qk, args)
         if name != "kesta":
             results[name]["60 page keys bytes"] = peer_typed_ahead(name, argv, env, pk)
@@ -408,6 +609,12 @@ def main():
         results["kesta"]["60 page keys bytes"] = kesta_typed_ahead(os.path.abspath(args.build), env)
         results["kesta"]["missing page CPU ms/key"] = missing_pages(
             os.path.abspath(args.build), env, 5 if args.quick else 30, files)
+        results["kesta"]["stats/page, 24-deep home"] = deep_home_stats(
+            os.path.abspath(args.build), env, 6 if args.quick else 20)
+        for name, row in launches(os.path.abspath(args.build), env, args.rounds * 3).items():
+            results.setdefault(name, {}).update(row)
+    for name, ms in startups_with_big_environment(args, found).items():
+        results.setdefault(name, {})["first paint ms, 1 MB env"] = ms
     keys = []
     for r in results.values():
         for k in r:

@@ -21,14 +21,6 @@ std::string in_folder(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// candidate in folder: its exact name first, else an entry that matches without case.
-std::string find_in_folder(const std::string& folder, const std::string& candidate) {
-    std::string found = find_folder_entry(folder, candidate);
-    if (found.empty()) return std::string();
-    std::string path = in_folder(folder, found);
-    return is_executable_file(path) ? path : std::string();
-}
-
 // Why the program at path, found in the current folder, may have been put
 // there by someone else; empty when only this user, root or the folder's
 // owner can have.
@@ -118,11 +110,16 @@ std::string find_program(const std::string& name, const std::string& directory, 
         else folders.push_back({folder, false});
         start = end + 1;
     }
-    const char* suffixes[] = {"", ".COM", ".EXE", ".BAT"};
-    for (const Folder& folder : folders)
-        for (const char* suffix : suffixes) {
-            std::string found = find_in_folder(folder.path, name + suffix);
-            if (found.empty()) continue;
+    // Each candidate by its exact name first, else an entry that matches it
+    // without case; one listing of each folder serves all four.
+    const std::string candidates[] = {name, name + ".COM", name + ".EXE", name + ".BAT"};
+    std::string entries[4];
+    for (const Folder& folder : folders) {
+        find_folder_entries(folder.path, candidates, 4, entries);
+        for (const std::string& entry : entries) {
+            if (entry.empty()) continue;
+            std::string found = in_folder(folder.path, entry);
+            if (!is_executable_file(found)) continue;
             if (folder.current) {
                 std::string reason = distrust(found, folder.path);
                 if (!reason.empty()) {
@@ -135,6 +132,7 @@ std::string find_program(const std::string& name, const std::string& directory, 
             }
             return found;
         }
+    }
     return std::string();
 }
 

@@ -7,14 +7,12 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <readline/history.h>
-#include <readline/readline.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/host/standard_files.h"
 #include "interpreter/command_line.h"
+#include "interpreter/line_editor.h"
 #include "interpreter/shell_state.h"
 #include "codepage/shown_text.h"
 
@@ -78,19 +76,17 @@ void interrupt_terminal_prompt(int) {
     prompt_interrupted = 1;
     if (write(1, "\n", 1) < 0) {
     }
-    rl_on_new_line();
-    rl_replace_line("", 0);
-    rl_redisplay();
+    discard_edited_line();
 }
 
 // Reads one line at the terminal through readline: editing and history.
 LineRead read_terminal_line(std::string& line, const std::string& prompt) {
-    char* got = readline(prompt.c_str());
+    char* got = edit_line(prompt.c_str());
     if (got == nullptr) return LineRead::End;
     line = got;
     free(got);
     if (line.size() > static_cast<size_t>(MaxLineBytes)) return LineRead::TooLong;
-    if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
+    if (line.find_first_not_of(" \t") != std::string::npos) remember_line(line.c_str());
     return LineRead::Line;
 }
 
@@ -120,20 +116,21 @@ bool exit_request(const std::string& line, int last, int* status) {
 
 int interactive(ShellState& state) {
     bool terminal = isatty(0) == 1;
+    std::string history;
+    if (terminal) {
+        history = history_file();
+        const char* why = "";
+        if (!load_line_editor(history.empty() ? nullptr : history.c_str(), &why)) {
+            fprintf(stderr, "kesta-cmd: no line editing (%s): lines are read as typed\n", why);
+            terminal = false;
+        }
+    }
     struct sigaction prompt;
     memset(&prompt, 0, sizeof prompt);
     prompt.sa_handler = terminal ? interrupt_terminal_prompt : interrupt_prompt;
     sigemptyset(&prompt.sa_mask);
     sigaction(SIGINT, &prompt, nullptr);
     sigaction(SIGQUIT, &prompt, nullptr);
-    std::string history;
-    if (terminal) {
-        rl_readline_name = "kesta-cmd";
-        using_history();
-        stifle_history(1000);
-        history = history_file();
-        if (!history.empty()) read_history(history.c_str());
-    }
     int leave_with = 0;
     std::string line;
     for (;;) {
@@ -162,7 +159,7 @@ int interactive(ShellState& state) {
         if (split_words(line).empty()) continue;
         run_line(state, line);
     }
-    if (terminal && !history.empty()) write_history(history.c_str());
+    if (terminal && !history.empty()) save_line_history(history.c_str());
     return leave_with;
 }
 
@@ -198,8 +195,13 @@ int main(int argc, char** argv) {
         if (exit_request(line, 0, &status)) {
             // EXIT [N] leaves with N, or 0, as the shell's exit does.
         } else if (!split_words(line).empty()) {
+            state.last_line = true;
             status = run_line(state, line);
         }
+        // Nothing follows the line: the session's copy of the environment
+        // goes with the process, not entry by entry.
+        end_session(state);
+        exit(status);
     } else {
         status = interactive(state);
     }

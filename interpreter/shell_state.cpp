@@ -40,9 +40,11 @@ std::string single_quoted(const std::string& text) {
     return out + "'";
 }
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
+// execve's argument and environment arrays; execve reads the strings only.
+std::vector<char*> pointers(const std::vector<std::string>& strings) {
     std::vector<char*> out;
-    for (std::string& s : strings) out.push_back(&s[0]);
+    out.reserve(strings.size() + 1);
+    for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
     out.push_back(nullptr);
     return out;
 }
@@ -50,13 +52,23 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 // Starts argv with the state's environment and waits for it, the child
 // taking Ctrl-C and Ctrl-\ as with any shell. It shares kesta-cmd's process
 // group: kesta-cmd is the job of whoever started it.
-int run_program(ShellState& state, std::vector<std::string> arguments) {
-    std::vector<std::string> environment = state.environment;
+int run_program(const ShellState& state, const std::vector<std::string>& arguments) {
     std::vector<char*> argv = pointers(arguments);
-    std::vector<char*> envp = pointers(environment);
+    std::vector<char*> envp = pointers(state.environment);
     static const int Defaults[] = {SIGINT, SIGQUIT};
+    const char* program = arguments[0] == "kesta-cmd" ? "/bin/sh" : arguments[0].c_str();
+    if (state.last_line) {
+        // Nothing of kesta-cmd is left to run after the line: one process
+        // fewer between the menu's key and the program.
+        for (int number : Defaults) signal(number, SIG_DFL);
+        fflush(nullptr);
+        execve(program, argv.data(), envp.data());
+        const int failure = errno;
+        fprintf(stderr, "kesta-cmd: %s: %s\n", escaped(arguments[0]).c_str(), strerror(failure));
+        return failure == ENOENT ? 127 : 126;
+    }
     ChildLaunch launch;
-    launch.Program = arguments[0] == "kesta-cmd" ? "/bin/sh" : arguments[0].c_str();
+    launch.Program = program;
     launch.Arguments = argv.data();
     launch.Environment = envp.data();
     launch.DefaultSignals = Defaults;
@@ -284,7 +296,10 @@ bool run_dos_word(ShellState& state, const std::string& line, int* status) {
 
 void start_session(ShellState& state, bool lines) {
     state.environment.clear();
-    for (char** e = environ; *e != nullptr; ++e) state.environment.push_back(*e);
+    size_t count = 0;
+    while (environ[count] != nullptr) ++count;
+    state.environment.reserve(count + 1);
+    for (char** e = environ; *e != nullptr; ++e) state.environment.emplace_back(*e);
     set_state_variable(state, "PWD", current_folder());
     if (!lines) return;  // "/C text": nothing comes after the line to carry anything to
     state.report_fd = unnamed_file();

@@ -19,6 +19,11 @@ struct ShellState {
     int last_status = 0;
     int report_fd = -1;                    // the file the shell writes its state into; -1: none
     std::string report_path;               // /proc/<pid>/fd/<report_fd>, for the shell
+    // The line is the last this process runs ("/C"): its program, or the
+    // shell, takes kesta-cmd's place, as the last command of "sh -c" does,
+    // instead of being started and waited for. Its status, or the signal
+    // that ends it, is then kesta-cmd's own.
+    bool last_line = false;
 };
 
 // The state of a new session: this process's environment, PWD set to the

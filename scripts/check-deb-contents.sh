@@ -31,6 +31,10 @@ depends=$(sed -n 's/^ Depends: //p' <<<"$info")
 for lib in libc6 libtinfo6; do
     grep -q "\b$lib (>= " <<<"$depends" || { echo "FAIL: Depends \"$depends\" lacks $lib"; failed=1; }
 done
+# kesta-cmd loads readline at its interactive prompt (dlopen), which
+# dpkg-shlibdeps cannot see: the package names it itself.
+grep -Eq "(^|, )libreadline[0-9]+[a-z0-9]*(,| |$)" <<<"$depends" ||
+    { echo "FAIL: Depends \"$depends\" lacks readline"; failed=1; }
 grep -q "^ Package: kesta$" <<<"$info" || { echo "FAIL: the package is not named kesta"; failed=1; }
 version=$(sed -n 's/^ Version: //p' <<<"$info")
 

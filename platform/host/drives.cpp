@@ -40,6 +40,27 @@ int free_home_letter(const DriveTable& table) {
     return -1;
 }
 
+// How many of path's first parts spell the drive's current directory (ASCII
+// case aside, as the walk matches names): 0 when they do not all, or when the
+// current directory is the root.
+int current_directory_parts(const DriveTable& table, const DosPath& path) {
+    const std::string& directory = table.Directory[path.Drive];
+    if (directory.empty() || table.HostDirectory[path.Drive].empty()) return 0;
+    size_t at = 0;
+    int part = 0;
+    while (at <= directory.size()) {
+        size_t end = directory.find('\\', at);
+        if (end == std::string::npos) end = directory.size();
+        if (part >= path.Count || path.Length[part] != end - at) return 0;
+        const uint8_t* text = path.Text + path.Start[part];
+        for (size_t i = 0; i < end - at; ++i)
+            if (upper(text[i]) != upper(static_cast<uint8_t>(directory[at + i]))) return 0;
+        ++part;
+        at = end + 1;
+    }
+    return part;
+}
+
 }  // namespace
 
 void set_up_drives(DriveTable* table, const char* spec) {
@@ -119,7 +140,20 @@ int16_t resolve_dos_path(const DriveTable& table, const uint8_t* name, int lengt
     std::string host = table.Root[path.Drive];
     std::string dos;
     bool directory = true;
-    for (int i = 0; i < path.Count; ++i) {
+    int i = 0;
+    // A path through the drive's current directory (every page of the
+    // menu's home) starts from the host folder that directory was found as
+    // when the menu went there, instead of looking up each of its parts
+    // again: one stat for the whole of a deep home. Only when that folder is
+    // gone (renamed or removed since) is the walk made from the root, which
+    // then answers as it does for any path that is not there.
+    const int known = current_directory_parts(table, path);
+    if (known > 0 && is_directory(table.HostDirectory[path.Drive])) {
+        host = table.HostDirectory[path.Drive];
+        dos = table.Directory[path.Drive];
+        i = known;
+    }
+    for (; i < path.Count; ++i) {
         const uint8_t* part = path.Text + path.Start[i];
         std::string found = find_folder_entry(host, cp437_name_to_utf8(part, path.Length[i]));
         if (!found.empty()) host = join(host, found);

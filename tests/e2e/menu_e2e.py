@@ -8,6 +8,7 @@ Usage: menu_e2e.py KESTA CASE
 import os
 import re
 import signal
+import subprocess
 import sys
 import time
 
@@ -490,6 +491,45 @@ def case_long_home(s):
     check_equal(s.records()[1][0], "cwd=" + os.path.realpath(s.home), "home after the entry")
 
 
+# A home 22 folders below D:'s root (one letter each, so that it is still
+# D:'s current directory and not a drive of its own).
+DEEP_NAME = "/".join(chr(ord("a") + i) for i in range(22))
+
+
+def case_deep_home(s):
+    """Paging in a deep home makes no more stat calls on the folders on the way
+    to it than there are folders, a page change (each was looked at several
+    times for every page opened); and it still pages."""
+    s.wait_text(25, 70, "PAGE 1")
+    trace = os.path.join(s.work, "stats")
+    tracer = subprocess.Popen(["strace", "-e", "trace=stat,lstat,newfstatat,statx", "-o", trace,
+                               "-p", str(s.menu_pid())], stderr=subprocess.PIPE, text=True)
+    try:
+        check("attached" in tracer.stderr.readline(), "strace attached to the menu")
+        changes = 6
+        for i in range(changes):
+            s.keys("Right" if i % 2 == 0 else "Left")
+            s.wait_text(25, 70, "PAGE 2" if i % 2 == 0 else "PAGE 1")
+    finally:
+        tracer.send_signal(signal.SIGINT)
+        tracer.wait(timeout=10)
+    # The folders from D:'s root down to the home, the home included.
+    at = os.path.realpath(s.base)
+    folders = {at}
+    for part in DEEP_NAME.split("/"):
+        at = os.path.join(at, part)
+        folders.add(at)
+    looked_at = 0
+    with open(trace) as f:
+        for line in f:
+            m = re.search(r'"((?:[^"\\]|\\.)*)"', line)
+            if m and m.group(1).rstrip("/") in folders:
+                looked_at += 1
+    check(looked_at > 0, "the trace saw the menu look at its home")
+    check(looked_at <= changes * len(folders),
+          "%d stat calls on the %d folders to the home in %d page changes" % (looked_at, len(folders), changes))
+
+
 # An entry whose program starts a program of its own: bash reading lines from
 # the terminal, which only a kill ends.
 LOOP = """#!/bin/bash
@@ -748,6 +788,7 @@ CASES = {
     "shell_interrupt": (case_shell_interrupt,
                         {"env": {"COMSPEC": lambda s: os.path.join(os.path.dirname(s.kesta), "kesta-cmd")}}),
     "long_home": (case_long_home, {"home": (LONG_NAME, b"H:\\games\\play")}),
+    "deep_home": (case_deep_home, {"home": (DEEP_NAME,)}),
     "key_forms": (case_key_forms, {"prepare": with_companion}),
     "sigterm_during_grandchild": (signal_during_loop(signal.SIGTERM), {"prepare": loop_page}),
     "sighup_during_grandchild": (signal_during_loop(signal.SIGHUP), {"prepare": loop_page}),

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "platform/host/dos_errors.h"
 #include "platform/host/drives.h"
 #include "platform/host/exec_request.h"
 #include "platform/host/folder_lookup.h"
@@ -134,6 +135,35 @@ TEST_F(DriveFixture, RelativeNamesStartInTheDrivesCurrentDirectory) {
     EXPECT_EQ(p.Host, root + "/Games");
 }
 
+// Names in the current directory start from the folder it was found as;
+// when that folder is renamed or removed behind the table's back, they
+// answer as names on a path that is not there, and find it again once a
+// folder of that name is back (any folder: the name is what the table keeps).
+TEST_F(DriveFixture, TheCurrentDirectoryGoneAnswersAsAMissingPath) {
+    ASSERT_EQ(change_drive_directory(&table, bytes("D:\\GAMES\\PLAY"), 13), 0);
+    table.Default = 3;
+    FILE* page = fopen((root + "/Games/Play/1").c_str(), "w");
+    ASSERT_NE(page, nullptr);
+    fclose(page);
+    HostPath p;
+    ASSERT_EQ(resolve("1", PathKind::File, &p), 0);
+    EXPECT_EQ(p.Host, root + "/Games/Play/1");
+    EXPECT_EQ(p.Directory, "Games\\Play\\1");
+    ASSERT_EQ(resolve("D:\\GAMES\\PLAY\\1", PathKind::File, &p), 0);  // the same, spelt from the root
+    EXPECT_EQ(p.Host, root + "/Games/Play/1");
+    EXPECT_EQ(resolve("2", PathKind::File, &p), DosFileNotFound);
+
+    ASSERT_EQ(rename((root + "/Games").c_str(), (root + "/Old").c_str()), 0);
+    EXPECT_EQ(resolve("1", PathKind::File, &p), DosPathNotFound);
+    EXPECT_EQ(resolve("Play", PathKind::Directory, &p), DosPathNotFound);
+    ASSERT_EQ(mkdir((root + "/games").c_str(), 0755), 0);  // back under another case, empty
+    ASSERT_EQ(mkdir((root + "/games/play").c_str(), 0755), 0);
+    EXPECT_EQ(resolve("1", PathKind::File, &p), DosFileNotFound);
+    ASSERT_EQ(rename((root + "/Old/Play/1").c_str(), (root + "/games/play/1").c_str()), 0);
+    ASSERT_EQ(resolve("1", PathKind::File, &p), 0);
+    EXPECT_EQ(p.Host, root + "/games/play/1");
+}
+
 TEST_F(DriveFixture, FailuresGiveTheDosCodes) {
     HostPath p;
     struct { std::string Name; PathKind Kind; int16_t Error; } cases[] = {
@@ -168,6 +198,11 @@ TEST(DrivePathRules, AnswerAsDosBoxDoes) {
     for (int i = 0; i < DosPathCaseCount; ++i) {
         const DosPathCase& c = DosPathCases[i];
         table.Directory[2] = c.Start;
+        // The host form of the current directory, as a change to it records.
+        std::string host = c.Start;
+        for (char& ch : host)
+            if (ch == '\\') ch = '/';
+        table.HostDirectory[2] = host.empty() ? root : root + "/" + host;
         const uint8_t* path = reinterpret_cast<const uint8_t*>(c.Path);
         int length = c.Length >= 0 ? c.Length : static_cast<int>(strlen(c.Path));
         int16_t error;

@@ -64,6 +64,29 @@ TEST(EnvironmentBlock, ALongEnvironmentKeepsComspecAndSaysItWasCut) {
     EXPECT_FALSE(build({"A=1"}, "/x").Cut);
 }
 
+// Near the end of the block an entry is measured as code page 437 spells
+// it: one whose UTF-8 would not fit but whose spelling just does is kept, one
+// byte more is not, and a short entry after the cut still finds its room.
+TEST(EnvironmentBlock, TheLastRoomGoesByTheCodePageSpelling) {
+    const std::string filler = "F=" + std::string(65000, 'x');
+    const size_t used = build({filler}, "/x").Bytes.size() - 1;  // without the closing zero byte
+    const size_t room = EnvironmentBlockMax - used - 2;        // the entry's bytes that still fit
+    std::string accents;  // "E=" and e-acute, two bytes in UTF-8, one (82h) in code page 437
+    for (size_t i = 2; i < room; ++i) accents += "\xc3\xa9";
+    const std::string fits = "E=" + accents, too_long = "T=" + std::string(room - 1, 't');
+    EnvironmentBlock block = build({filler, too_long, fits, "S=1"}, "/x");
+    std::vector<std::string> kept = entries_of(block);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[1], filler);
+    EXPECT_EQ(kept[2], "E=" + std::string(room - 2, '\x82'));
+    EXPECT_TRUE(block.Cut);
+    EXPECT_EQ(block.Bytes.size(), static_cast<size_t>(EnvironmentBlockMax));
+
+    kept = entries_of(build({filler, too_long, "S=1"}, "/x"));
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[2], "S=1");
+}
+
 // UTF-8 values reach the menu in code page 437, and the way back to the host
 // turns them into UTF-8 again, whether the path names a drive or the host.
 TEST(EnvironmentBlock, NonAsciiComspecIsFoundThroughADriveAndAsAHostPath) {

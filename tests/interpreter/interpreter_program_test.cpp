@@ -464,6 +464,50 @@ TEST(Interpreter, RunsWithoutAUsableTmpdir) {
     }
 }
 
+// A /C line, which is how the menu starts every entry, loads no line editor
+// and no shared C++ library: the dynamic loader, asked to name every library
+// it loads (for kesta-cmd and then for the program that takes its place),
+// names the C library alone.
+TEST(Interpreter, SlashCLoadsNoLineEditor) {
+    TempFolder test_folder;
+    ProgramResult r = run_cmd_with({"LD_DEBUG=libs"}, {"/C", "true"}, test_folder.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(contains(r.err, "find library=libc.so")) << "the loader named what it loaded: " << r.err;
+    std::vector<const char*> absent{"libreadline", "libtinfo"};
+#if !defined(__SANITIZE_ADDRESS__)
+    // A sanitized build's runtime brings the C++ library in itself.
+    absent.insert(absent.end(), {"libstdc++", "libgcc_s"});
+#endif
+    for (const char* library : absent) EXPECT_FALSE(contains(r.err, library)) << library;
+}
+
+// What a /C line ends with is what kesta-cmd ends with, as for "sh -c": a
+// program's status, the shell's, or the signal that ended either; between
+// the lines of a session a killed line is 128 + its signal.
+TEST(Interpreter, SlashCEndsAsItsLineEnds) {
+    TempFolder test_folder;
+    struct Case {
+        const char* line;
+        int status;
+        int signal;
+    } cases[] = {
+        {"false", 1, 0},                 // a program, run directly
+        {"exit 7", 7, 0},                // EXIT, as the shell's
+        {"(exit 5); exit $?", 5, 0},     // a shell line
+        {"kill -TERM $$", -1, SIGTERM},  // the shell that runs the line is killed
+        {"no-such-program-here", 127, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ProgramResult r = run_program(KESTA_CMD, {"/C", c.line}, test_folder.path());
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.signal, c.signal);
+    }
+    ProgramResult session = run_program(KESTA_CMD, {}, test_folder.path(), "kill -TERM $$\necho $?\n");
+    EXPECT_EQ(session.status, 0);
+    EXPECT_EQ(session.out, "143\n");
+}
+
 // What a seccomp filter takes away from kesta-cmd and all it starts, to
 // reach each of the places its state can live in.
 enum class Refused {
