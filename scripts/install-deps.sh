@@ -12,7 +12,7 @@ if [ "${1-}" = --demo ]; then
   packages=("${demo_packages[@]}" "$@")
 else
   packages=("${demo_packages[@]}" libgtest-dev libgmock-dev tmux dosbox python3 dialog whiptail strace
-            xvfb xterm xdotool x11-utils fonts-dejavu-core lintian mandoc bash-completion "$@")
+            xvfb xterm xdotool x11-utils fonts-dejavu-core lintian mandoc bash-completion zlib1g-dev "$@")
 fi
 missing=()
 for p in "${packages[@]}"; do
