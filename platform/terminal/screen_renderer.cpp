@@ -461,3 +461,31 @@ void renderer_text(ScreenRenderer& r, TerminalOutput& out, int row, int column, 
         advance(r, at);
     }
 }
+
+const char* terminfo_string(const char* value) {
+    return (value == nullptr || value == reinterpret_cast<const char*>(-1)) ? nullptr : value;
+}
+
+void renderer_read_capabilities(TerminalCapabilities& caps) {
+    caps.CursorAddress = terminfo_string(cursor_address);
+    caps.ClearScreen = terminfo_string(clear_screen);
+    caps.ColumnAddress = terminfo_string(column_address);
+    caps.CursorForward = terminfo_string(parm_right_cursor);
+    caps.CursorBack1 = terminfo_string(cursor_left);
+    caps.CarriageReturn = terminfo_string(carriage_return);
+    caps.CursorDown1 = terminfo_string(cursor_down);
+    caps.RepeatChar = terminfo_string(repeat_char);
+    caps.ResetAttributes = terminfo_string(exit_attribute_mode);
+    caps.SetForeground = terminfo_string(set_a_foreground);
+    caps.SetBackground = terminfo_string(set_a_background);
+    caps.EnterBold = terminfo_string(enter_bold_mode);
+    caps.EnterBlink = terminfo_string(enter_blink_mode);
+    caps.EnterUnderline = terminfo_string(enter_underline_mode);
+    caps.EnterReverse = terminfo_string(enter_reverse_mode);
+    caps.EnterLineDrawing = terminfo_string(enter_alt_charset_mode);
+    caps.ExitLineDrawing = terminfo_string(exit_alt_charset_mode);
+    caps.LineDrawingChars = terminfo_string(acs_chars);
+    caps.AutoMargins = auto_right_margin;
+    caps.EatNewlineGlitch = eat_newline_glitch;
+    caps.BackColourErase = back_color_erase;
+}

@@ -101,4 +101,13 @@ void renderer_end_line_drawing(ScreenRenderer& r, TerminalOutput& out);
 // Writes a plain text (printable ASCII only) at the terminal's row and column.
 void renderer_text(ScreenRenderer& r, TerminalOutput& out, int row, int column, const char* text, int length);
 
+// A terminfo string as the renderer uses it: nullptr where the terminal has
+// none (terminfo answers 0, or -1 for a name that is no string capability).
+const char* terminfo_string(const char* value);
+
+// Reads the renderer's strings and flags from the terminal description that
+// setupterm loaded: the moves, the clear, the colours and attributes, the line
+// drawing set, the margins.
+void renderer_read_capabilities(TerminalCapabilities& caps);
+
 #endif

@@ -77,9 +77,6 @@ size_t& lend_length = terminal.Tty.LendLength;
 // A string capability of the description setupterm read, by term.h's name for
 // it: read straight from the entry, since a look-up by name builds tables on
 // first use, and a failure there under a memory limit is not reported.
-const char* capability(const char* value) {
-    return (value == nullptr || value == reinterpret_cast<const char*>(-1)) ? nullptr : value;
-}
 
 // A capability's text without its padding ($<5>), added to a fixed buffer.
 template <size_t Size>
@@ -272,30 +269,10 @@ void terminal_screen_open() {
         tty_fail("terminal type \"%s\" is not known to terminfo (or there was no memory to read it)", name);
     }
     TerminalCapabilities& caps = renderer.Caps;
-    caps.CursorAddress = capability(cursor_address);
-    caps.ClearScreen = capability(clear_screen);
+    renderer_read_capabilities(caps);
     if (caps.CursorAddress == nullptr || caps.ClearScreen == nullptr)
         tty_fail("terminal type \"%s\" cannot %s", name,
              caps.CursorAddress == nullptr ? "move the cursor to a cell" : "clear the screen");
-    caps.ColumnAddress = capability(column_address);
-    caps.CursorForward = capability(parm_right_cursor);
-    caps.CursorBack1 = capability(cursor_left);
-    caps.CarriageReturn = capability(carriage_return);
-    caps.CursorDown1 = capability(cursor_down);
-    caps.RepeatChar = capability(repeat_char);
-    caps.ResetAttributes = capability(exit_attribute_mode);
-    caps.SetForeground = capability(set_a_foreground);
-    caps.SetBackground = capability(set_a_background);
-    caps.EnterBold = capability(enter_bold_mode);
-    caps.EnterBlink = capability(enter_blink_mode);
-    caps.EnterUnderline = capability(enter_underline_mode);
-    caps.EnterReverse = capability(enter_reverse_mode);
-    caps.EnterLineDrawing = capability(enter_alt_charset_mode);
-    caps.ExitLineDrawing = capability(exit_alt_charset_mode);
-    caps.LineDrawingChars = capability(acs_chars);
-    caps.AutoMargins = auto_right_margin;
-    caps.EatNewlineGlitch = eat_newline_glitch;
-    caps.BackColourErase = back_color_erase;
     // tparm sets its buffer up at the first expansion; failing then (no memory),
     // it would leave every later motion or colour out without a word. Expand
     // each parameterised string once now, at its longest.
@@ -303,13 +280,13 @@ void terminal_screen_open() {
                                    caps.SetForeground, caps.SetBackground, caps.RepeatChar};
     for (const char* text : parameterised)
         if (text != nullptr && tiparm(text, 999, 999) == nullptr) tty_fail("out of memory");
-    enter_screen = capability(enter_ca_mode);
-    exit_screen = capability(exit_ca_mode);
-    enable_line_drawing = capability(ena_acs);
-    hide_cursor = capability(cursor_invisible);
-    show_cursor = capability(cursor_normal);
-    bell_text = capability(bell);
-    keypad_off = capability(keypad_local);
+    enter_screen = terminfo_string(enter_ca_mode);
+    exit_screen = terminfo_string(exit_ca_mode);
+    enable_line_drawing = terminfo_string(ena_acs);
+    hide_cursor = terminfo_string(cursor_invisible);
+    show_cursor = terminfo_string(cursor_normal);
+    bell_text = terminfo_string(bell);
+    keypad_off = terminfo_string(keypad_local);
     // Without a way back to plain attributes no colour or attribute can be undone.
     const int colour_count = max_colors;
     if (caps.ResetAttributes != nullptr && caps.SetForeground != nullptr && caps.SetBackground != nullptr)
@@ -320,12 +297,12 @@ void terminal_screen_open() {
     renderer.Colours.HasUnderline = can_reset && caps.EnterUnderline != nullptr;
     renderer.Colours.HasReverse = can_reset && caps.EnterReverse != nullptr;
     renderer.Utf8 = terminal.Screen.Utf8;
-    const char* mouse = capability(key_mouse);
+    const char* mouse = terminfo_string(key_mouse);
     terminal.Screen.HasMouse = mouse != nullptr && mouse[0] != 0;
     // A terminal that reports the mouse as xterm does understands xterm's private
     // modes (or ignores them); an older one might take them for something else.
     xterm_modes = terminal.Screen.HasMouse;
-    const char* backspace = capability(key_backspace);
+    const char* backspace = terminfo_string(key_backspace);
     terminal.Input.Decoder.BackspaceIsCtrlH = backspace != nullptr && strcmp(backspace, "\b") == 0;
     terminal.Input.Decoder.Utf8Input = terminal.Screen.Utf8;
     build_restore_text();

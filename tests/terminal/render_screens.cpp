@@ -23,9 +23,6 @@
 
 namespace {
 
-const char* capability(const char* value) {
-    return (value == nullptr || value == reinterpret_cast<const char*>(-1)) ? nullptr : value;
-}
 
 bool read_screen(const char* path, uint16_t* cells) {
     FILE* f = fopen(path, "rb");
@@ -72,27 +69,7 @@ int main(int argc, char** argv) {
     if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) return 2;
     // The renderer's strings, read as the menu reads them.
     TerminalCapabilities& caps = renderer.Caps;
-    caps.CursorAddress = capability(cursor_address);
-    caps.ClearScreen = capability(clear_screen);
-    caps.ColumnAddress = capability(column_address);
-    caps.CursorForward = capability(parm_right_cursor);
-    caps.CursorBack1 = capability(cursor_left);
-    caps.CarriageReturn = capability(carriage_return);
-    caps.CursorDown1 = capability(cursor_down);
-    caps.RepeatChar = capability(repeat_char);
-    caps.ResetAttributes = capability(exit_attribute_mode);
-    caps.SetForeground = capability(set_a_foreground);
-    caps.SetBackground = capability(set_a_background);
-    caps.EnterBold = capability(enter_bold_mode);
-    caps.EnterBlink = capability(enter_blink_mode);
-    caps.EnterUnderline = capability(enter_underline_mode);
-    caps.EnterReverse = capability(enter_reverse_mode);
-    caps.EnterLineDrawing = capability(enter_alt_charset_mode);
-    caps.ExitLineDrawing = capability(exit_alt_charset_mode);
-    caps.LineDrawingChars = capability(acs_chars);
-    caps.AutoMargins = auto_right_margin;
-    caps.EatNewlineGlitch = eat_newline_glitch;
-    caps.BackColourErase = back_color_erase;
+    renderer_read_capabilities(caps);
     const bool can_reset = caps.ResetAttributes != nullptr;
     if (can_reset && caps.SetForeground != nullptr && caps.SetBackground != nullptr)
         renderer.Colours.Colours = max_colors >= 16 ? 16 : (max_colors >= 8 ? 8 : 0);
@@ -108,7 +85,7 @@ int main(int argc, char** argv) {
     renderer.OriginRow = (renderer.Rows - ScreenRows) / 2;
     renderer.OriginColumn = (renderer.Columns - ScreenColumns) / 2;
     renderer_forget(renderer);
-    output_append(output, capability(ena_acs));
+    output_append(output, terminfo_string(ena_acs));
     const size_t before = output.Length;
     const bool cleared = renderer_clear(renderer, output, true, static_cast<uint8_t>(BlankCell >> 8));
     for (uint16_t& cell : shown) cell = BlankCell;
