@@ -18,7 +18,7 @@ import sys
 
 from menu_e2e import with_companion
 from slow_link_e2e import PtySession
-from tmux_session import Session, check, check_equal, list_cases, parse_capture
+from tmux_session import Session, check, check_equal, list_cases, parse_capture, run_case
 
 CHILD_MARK = b"\x1b]2;child-starts\x07"
 
@@ -148,14 +148,10 @@ SHELL_CASES = ("tmux_stop_and_fg",)  # the menu as a job of an interactive bash
 
 def main():
     list_cases(CASES)
-    kesta, name = os.path.abspath(sys.argv[1]), sys.argv[2]
+    name = sys.argv[2]
     run, kind = CASES[name]
-    session = kind(kesta, "handover-" + name, recorder=HOLDER, prepare=with_companion, shell=name in SHELL_CASES)
-    try:
-        run(session)
-    finally:
-        session.close()
-    print("ok", name)
+    options = {"recorder": HOLDER, "prepare": with_companion, "shell": name in SHELL_CASES}
+    run_case(sys.argv[1], name, "handover-" + name, run, options, kind=kind)
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@ import signal
 import sys
 
 from menu_e2e import loop_page
-from tmux_session import RECORDER, Session, check, check_equal, list_cases, page_bytes
+from tmux_session import RECORDER, Session, check, check_equal, list_cases, page_bytes, run_case
 
 # The recorder, and then: "LESS" pages a text file with less.
 assert RECORDER.count('case "$2" in\n') == 1
@@ -328,14 +328,9 @@ NEEDS = {"child_less_bg": ["less"]}
 
 def main():
     list_cases(CASES, NEEDS)
-    kesta, name = os.path.abspath(sys.argv[1]), sys.argv[2]
+    name = sys.argv[2]
     run, options = CASES[name]
-    session = ShellPane(kesta, "job-" + name, **options)
-    try:
-        run(session)
-    finally:
-        session.close()
-    print("ok", name)
+    run_case(sys.argv[1], name, "job-" + name, run, options, kind=ShellPane)
 
 
 if __name__ == "__main__":

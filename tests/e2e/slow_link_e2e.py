@@ -24,7 +24,7 @@ import termios
 import threading
 import time
 
-from tmux_session import TIMEOUT, Session, check, list_cases, page_bytes
+from tmux_session import TIMEOUT, Session, check, list_cases, page_bytes, run_case
 
 SPLITS = (0.04, 0.1, 0.3)  # seconds between a key's ESC and the rest of it
 FIRST_PAGE_TITLE = "Entry a"
@@ -354,14 +354,9 @@ CASES = {
 
 def main():
     list_cases(CASES)
-    kesta, name = os.path.abspath(sys.argv[1]), sys.argv[2]
+    name = sys.argv[2]
     run, kind, options = CASES[name]
-    session = kind(kesta, "slow-" + name, **options)
-    try:
-        run(session)
-    finally:
-        session.close()
-    print("ok", name)
+    run_case(sys.argv[1], name, "slow-" + name, run, options, kind=kind)
 
 
 if __name__ == "__main__":

@@ -41,7 +41,7 @@ from job_control_e2e import end_menu, job_case, loop_reads, screen_text, start_l
 from menu_e2e import loop_page
 from record_child import recorded_runs
 from slow_link_e2e import MESSAGES_BUTTON, check_messages_stay, kesta_cmd, real_companion
-from tmux_session import RECORDER, TIMEOUT, Session, check, check_equal, list_cases, page_bytes, parse_capture
+from tmux_session import RECORDER, TIMEOUT, Session, check, check_equal, list_cases, page_bytes, parse_capture, run_case
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORD_CHILD = os.path.join(HERE, "record_child.py")
@@ -576,18 +576,13 @@ def main():
     if tmux:
         list_cases(TMUX_CASES)
     list_cases(CASES, {name: ["xterm"] for name in CASES})
-    kesta, name = os.path.abspath(arguments[0]), arguments[1]
+    name = arguments[1]
     if tmux:
         run, options = TMUX_CASES[name]
-        session = TmuxRecordingSession(kesta, "rec-" + name, **options)
+        run_case(arguments[0], name, "rec-" + name, run, options, kind=TmuxRecordingSession)
     else:
         run, options = CASES[name]
-        session = XtermSession(kesta, "xterm-" + name, **options)
-    try:
-        run(session)
-    finally:
-        session.close()
-    print("ok", name)
+        run_case(arguments[0], name, "xterm-" + name, run, options, kind=XtermSession)
 
 
 if __name__ == "__main__":
