@@ -249,8 +249,9 @@ void place_cursor() {
 }  // namespace
 
 void terminal_screen_open() {
-    terminal.Screen = TerminalScreen{};
-    terminal.Input = TerminalInput{};
+    // The record is a static, zero from the start, and this runs once per
+    // program: assigning it afresh would write every byte of the output buffer
+    // (some 200 KB of resident memory for nothing).
     terminal.Screen.CursorShape = 0x0607;
     terminal.Screen.RedrawAll = true;
     for (uint16_t& cell : terminal.Screen.Cells) cell = BlankCell;
