@@ -58,10 +58,10 @@ void terminal_open() {
 }
 
 void end_pass() {
-    if (!terminal.Screen.Started) update_now();
     input_poll();
     const bool typed_ahead = input_waiting() || tty_has_bytes();
-    if (typed_ahead && monotonic_ms() - terminal.Pass.LastUpdate < TypeAheadUpdateMs) {
+    // The first pass always brings the screen up, keys typed ahead or not.
+    if (typed_ahead && terminal.Screen.Started && monotonic_ms() - terminal.Pass.LastUpdate < TypeAheadUpdateMs) {
         take_notes_of_signals();
         return;
     }
