@@ -79,6 +79,9 @@ uint16_t video_get_cursor_shape(uint8_t page);
 // Int 10h function 01h: CH = shape high byte, CL = low byte, AL = current mode.
 // Bit 5 of CH set hides the cursor.
 void video_set_cursor_shape(uint16_t shape, uint8_t mode);
+enum : uint16_t {
+    CursorHiddenBit = 0x2000,  // bit 5 of the first scan line (CH): no cursor shows
+};
 
 // Whether attribute bit 7 makes a cell blink (true) or selects a bright
 // background (false). On a VGA (int 10h 1A00h answers AL = 1Ah) this is bit 3

@@ -7,7 +7,6 @@ namespace {
 
 enum : uint16_t {
     MonochromeCrtcPort = 0x3B4,
-    CursorOffBit = 0x2000,        // bit 5 of the first scan line (CH)
     CursorShowMask = 0x1FFF,      // keeps the low five bits of CH and all of CL
     VideoPageCells = 0x4000,      // 32 KB: no mode has a text page beyond it
 };
@@ -28,7 +27,7 @@ void set_cursor_bits(bool visible) {
     VideoMode mode = video_get_mode();
     uint16_t shape = video_get_cursor_shape(mode.Page);
     shape = visible ? static_cast<uint16_t>(shape & CursorShowMask)
-                    : static_cast<uint16_t>(shape | CursorOffBit);
+                    : static_cast<uint16_t>(shape | CursorHiddenBit);
     video_set_cursor_shape(shape, mode.Mode);
 }
 
@@ -73,8 +72,8 @@ void set_console_look(const ConsoleLook& look) {
 }
 
 void keep_console_look(const ConsoleLook& look) {
-    uint16_t hidden = video_get_cursor_shape(video_get_mode().Page) & CursorOffBit;
-    set_console_look({static_cast<uint16_t>((look.CursorShape & ~CursorOffBit) | hidden), look.Blink});
+    uint16_t hidden = video_get_cursor_shape(video_get_mode().Page) & CursorHiddenBit;
+    set_console_look({static_cast<uint16_t>((look.CursorShape & ~CursorHiddenBit) | hidden), look.Blink});
 }
 
 void hide_cursor() { set_cursor_bits(false); }

@@ -27,35 +27,6 @@ std::vector<std::string> exec_arguments(const std::string& program, const uint8_
     return arguments;
 }
 
-namespace {
-
-// text starts with word (upper-case letters and dots) in any case.
-bool starts_with_word(const uint8_t* text, int length, const char* word) {
-    const int word_length = static_cast<int>(strlen(word));
-    if (length < word_length) return false;
-    for (int i = 0; i < word_length; ++i) {
-        const uint8_t c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<uint8_t>(text[i] - 'a' + 'A') : text[i];
-        if (c != static_cast<uint8_t>(word[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool exec_runs_companion(const uint8_t* tail) {
-    const int count = tail[0];
-    const uint8_t* text = tail + 1;
-    int length = 0;
-    while (length < count && text[length] != 0 && text[length] != 0x0D) ++length;
-    if (length < 4 || memcmp(text, " /C ", 4) != 0) return false;
-    int at = 4;
-    while (at < length && text[at] == ' ') ++at;
-    if (!starts_with_word(text + at, length - at, "TALVERN")) return false;
-    at += 7;
-    if (starts_with_word(text + at, length - at, ".EXE")) at += 4;
-    return at == length || text[at] == '/' || text[at] == ' ';
-}
-
 int16_t exec_program_path(const DriveTable& drives, const uint8_t* path, std::string* host) {
     int length = static_cast<int>(strlen(reinterpret_cast<const char*>(path)));
     if (length == 0) return DosFileNotFound;

@@ -16,11 +16,6 @@
 // and above become UTF-8.
 std::vector<std::string> exec_arguments(const std::string& program, const uint8_t* tail);
 
-// The tail (as above) runs the menu's companion through the interpreter:
-// " /C ", blanks, and the program name TALVERN or TALVERN.EXE in any case,
-// ended by a switch, a blank or the end of the command, as the menu writes
-// "TALVERN/scrsave", "TALVERN/message" and "TALVERN 3 60/writedata".
-bool exec_runs_companion(const uint8_t* tail);
 
 // The host program a DOS exec path names (it ends at its zero byte): an absolute
 // host path ("/usr/bin/kesta-cmd") as it stands (its code page 437 bytes back

@@ -160,7 +160,7 @@ std::string row_text(int row, int column, int count) {
     return text;
 }
 
-bool cursor_visible() { return (machine.CursorShape & 0x2000) == 0; }
+bool cursor_visible() { return (machine.CursorShape & CursorHiddenBit) == 0; }
 
 bool pointer_shown() { return machine.Mouse.PointerLevel == 0; }
 

@@ -215,9 +215,7 @@ int16_t execute_program(const uint8_t* path, const uint8_t* tail, const uint8_t*
     const std::string directory = dos.Drives.HostDirectory[dos.Drives.Default];
 
     const ChildHooks hooks = {terminal_before_child, terminal_after_child, terminal_child_screen_again};
-    terminal.Screen.ChildKeepsScreen = exec_runs_companion(tail);
     int failure = run_child(program.c_str(), argv.data(), directory.c_str(), hooks);
-    terminal.Screen.ChildKeepsScreen = false;
     return failure != 0 ? dos_error_from_errno(failure) : 0;
 }
 

@@ -75,11 +75,6 @@ struct TerminalScreen {
     bool XtermModes;              // the terminal speaks xterm's private modes
     bool MetaSaved;               // the terminal's own "meta sends escape" was saved (once)
     CursorState Cursor;           // what the terminal's cursor is now
-    // The child about to run is the companion: it gets the menu's screen as it
-    // is, cells in their colours and the cursor as the menu has it (hidden), as
-    // on a PC, where video memory passes from one program to the next. Other
-    // children get it in the terminal's own colours with the cursor shown.
-    bool ChildKeepsScreen;
     ScreenStrings Strings;        // read from the description at the open
     ScreenRenderer Renderer;      // the renderer's model of the terminal
     TerminalOutput Output;        // bytes for the next flush

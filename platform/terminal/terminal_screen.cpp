@@ -182,6 +182,14 @@ void draw_child_screen() {
     renderer_forget(renderer);
 }
 
+// Whether the program about to run gets the PC's screen as it is, as on a PC,
+// where video memory and the cursor pass from one program to the next: so the
+// menu starts the companion (the saver, the messages, a page edit), with its
+// cursor hidden. A program started with the cursor shown (an entry, the shell)
+// gets the screen in the terminal's own colours instead, as its terminal
+// normally has it.
+bool child_keeps_screen() { return (terminal.Screen.CursorShape & CursorHiddenBit) != 0; }
+
 // The screen the companion starts on: the menu's cells in their colours and its
 // cursor, as the last update left them. Only the attributes and the character
 // set go back to plain, so that the child's own output does not start in the
@@ -228,7 +236,7 @@ void draw_size_note() {
 // or, where the terminal cannot hide it, parked on the status line's last cell,
 // which no painter writes.
 void place_cursor() {
-    const bool visible = (terminal.Screen.CursorShape & 0x2000) == 0 && !terminal.Screen.TooSmall;
+    const bool visible = (terminal.Screen.CursorShape & CursorHiddenBit) == 0 && !terminal.Screen.TooSmall;
     if (visible || hide_cursor == nullptr) {
         if (cursor_state != CursorState::Shown && show_cursor != nullptr) output_append(output, show_cursor);
         cursor_state = CursorState::Shown;
@@ -359,7 +367,7 @@ void terminal_before_child() {
     flush_output();
     tty_note_child_has_terminal(true);  // the modes are the child's from here on
     input_fence();  // still in raw mode, so that the answer is not held for a line
-    if (terminal.Screen.ChildKeepsScreen) leave_screen_to_child();
+    if (child_keeps_screen()) leave_screen_to_child();
     else draw_child_screen();
     tty_restore_modes(false);
 }
@@ -378,7 +386,7 @@ void terminal_after_child() {
 void terminal_child_screen_again() {
     if (!terminal.Screen.Started) return;
     output_append(output, enter_screen);
-    if (terminal.Screen.ChildKeepsScreen) {
+    if (child_keeps_screen()) {
         // The stop showed the cursor and the user's screen meanwhile.
         cursor_state = CursorState::Unknown;
         terminal.Screen.RedrawAll = true;

@@ -58,33 +58,6 @@ TEST(ExecArguments, OtherTailsSplitAtBlanks) {
     EXPECT_EQ(args, expected);
 }
 
-TEST(ExecRunsCompanion, TheCompanionsCommandLinesAndNoOthers) {
-    const struct {
-        const char* Command;
-        bool Companion;
-    } cases[] = {
-        {"TALVERN/scrsave", true},
-        {"TALVERN/message/mo", true},
-        {"TALVERN 3 60/writedata", true},
-        {"talvern.exe/message", true},
-        {"  TALVERN", true},
-        {"TALVERNS/message", false},   // another program
-        {"TALVERN.EXEC", false},
-        {"TALVER", false},
-        {"PLAY TALVERN/message", false},
-        {"", false},
-    };
-    for (const auto& c : cases) {
-        std::vector<uint8_t> tail = tail_for(c.Command);
-        EXPECT_EQ(exec_runs_companion(tail.data()), c.Companion) << c.Command;
-    }
-    // Only through the interpreter's " /C ", and not the interpreter alone.
-    const uint8_t direct[] = {8, 'T', 'A', 'L', 'V', 'E', 'R', 'N', ' ', 0x0D};
-    EXPECT_FALSE(exec_runs_companion(direct));
-    const uint8_t interactive[] = {0, 0x0D};
-    EXPECT_FALSE(exec_runs_companion(interactive));
-}
-
 TEST(ExecProgram, AbsoluteHostPathsStandAndDrivePathsGoThroughTheDrives) {
     TempFolder folder("exec");
     const std::string root = folder.path();
